@@ -1,0 +1,39 @@
+#include "data/Database.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <stdexcept>
+
+namespace qhs::data {
+
+QString defaultDatabasePath()
+{
+    return QDir::current().absoluteFilePath(QStringLiteral("Database/ibugttalvern.db"));
+}
+
+QSqlDatabase openDatabase(const QString& path, const QString& connectionName)
+{
+    const QFileInfo fi(path);
+    if (!QDir().mkpath(fi.absolutePath()))
+        throw std::runtime_error(QStringLiteral("Não foi possível criar a pasta %1").arg(fi.absolutePath()).toStdString());
+
+    QSqlDatabase db = QSqlDatabase::contains(connectionName)
+                          ? QSqlDatabase::database(connectionName, false)
+                          : QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName);
+    if (db.isOpen())
+        db.close();
+    db.setDatabaseName(fi.absoluteFilePath());
+    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000"));
+    if (!db.open())
+        throw std::runtime_error(
+            QStringLiteral("Não foi possível abrir o banco de dados %1: %2").arg(path, db.lastError().text()).toStdString());
+    QSqlQuery q(db);
+    q.exec(QStringLiteral("PRAGMA journal_mode=WAL"));
+    q.exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
+    q.exec(QStringLiteral("PRAGMA foreign_keys=OFF"));
+    return db;
+}
+
+}  // namespace qhs::data

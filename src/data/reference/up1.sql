@@ -1,0 +1,1 @@
+-- reference data: filled by the data layer

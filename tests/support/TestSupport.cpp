@@ -1,0 +1,36 @@
+#include "TestSupport.h"
+
+#include <QCoreApplication>
+
+namespace qhs::test {
+
+QString sourceDir()
+{
+    const QByteArray env = qgetenv("QHS_SOURCE_DIR");
+    return env.isEmpty() ? QStringLiteral(".") : QString::fromLocal8Bit(env);
+}
+
+QString fixture(const QString& name)
+{
+    return sourceDir() + QStringLiteral("/tests/fixtures/") + name;
+}
+
+QString simulatorProgram()
+{
+    const QByteArray env = qgetenv("QHS_SIM");
+    if (!env.isEmpty())
+        return QString::fromLocal8Bit(env);
+    return QCoreApplication::applicationDirPath() + QStringLiteral("/qhs-cli");
+}
+
+ScratchDir::ScratchDir() : m_previous(QDir::currentPath())
+{
+    QDir::setCurrent(m_dir.path());
+}
+
+ScratchDir::~ScratchDir()
+{
+    QDir::setCurrent(m_previous);
+}
+
+}  // namespace qhs::test
