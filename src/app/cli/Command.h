@@ -39,6 +39,7 @@ private:
 // One function per command file; each is defined in the file named beside it.
 void registerDbCommands(Registry& r);        // cli_db.cpp
 void registerDosLinkCommands(Registry& r);   // cli_dos_link.cpp
+void registerDosRecordCommands(Registry& r); // cli_dos_records.cpp
 void registerSimCommands(Registry& r);       // cli_sim.cpp
 void registerDosCalcCommands(Registry& r);   // cli_dos_calc.cpp
 void registerDosReportCommands(Registry& r); // cli_dos_report.cpp

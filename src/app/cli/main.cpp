@@ -27,6 +27,7 @@ int main(int argc, char** argv)
     Registry registry;
     registerDbCommands(registry);
     registerDosLinkCommands(registry);
+    registerDosRecordCommands(registry);
     registerSimCommands(registry);
     registerDosCalcCommands(registry);
     registerDosReportCommands(registry);
