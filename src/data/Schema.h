@@ -1,0 +1,119 @@
+#pragma once
+// The layout of the working database, written once: every table and every
+// column with its kind, width, nullability and default. Creating a new
+// database, bringing an older one up to date, the maintenance lists, the
+// exchange files and the dataset adapters all read this one registry.
+//
+// Storage of each kind in SQLite (see also platform/DbValue.h):
+//   counter   INTEGER PRIMARY KEY AUTOINCREMENT (keys are never reused)
+//   integer   INTEGER
+//   double    REAL
+//   text n    TEXT   (the width n is kept here; SQLite does not enforce it)
+//   memo      TEXT
+//   date/time TEXT   "yyyy-MM-dd HH:mm:ss"
+//   yes/no    INTEGER 0/1
+//   picture   BLOB
+
+#include <QList>
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <stdexcept>
+
+namespace qhs::data {
+
+enum class ColumnType { Counter, Integer, Double, Text, Memo, DateTime, YesNo, Picture };
+
+struct ColumnDef {
+    QString name;          // as the program writes it (SQL names are case-insensitive)
+    ColumnType type = ColumnType::Text;
+    int width = 0;         // characters of a text column; 0 for the other kinds
+    bool notNull = false;
+    bool primaryKey = false;  // counters, and tb_norma.ID (a key assigned by the data)
+    QVariant defaultValue;    // invalid: no default
+
+    // "INTEGER", "REAL", "TEXT" or "BLOB": the declared type of the column.
+    QString sqlType() const;
+    // The column's definition in CREATE TABLE, e.g. "ATIVO INTEGER DEFAULT 0".
+    QString definition() const;
+    // The definition used by ALTER TABLE ADD COLUMN: SQLite cannot add a
+    // NOT NULL column without a default, so such a column gets the empty
+    // value of its kind ('' or 0) as default when it has none of its own.
+    QString addDefinition() const;
+    bool isText() const { return type == ColumnType::Text || type == ColumnType::Memo; }
+};
+
+struct IndexDef {
+    QString name;     // e.g. "ix_tb_dos_lei_ID_DOS"
+    QString column;   // the detail-link column it serves
+};
+
+struct TableDef {
+    QString name;
+    QList<ColumnDef> columns;
+    QList<IndexDef> indexes;  // detail links (ID_DOS, ID_Vib, ...)
+
+    // Case-insensitive; nullptr when the table has no such column.
+    const ColumnDef* column(QStringView columnName) const;
+    // The primary key column, nullptr for the tables without one
+    // (tb_normax, tb_normay, tb_ponto, tb_vib_freq_f_ca, tb_vib_freq_f_cb).
+    const ColumnDef* key() const;
+    QStringList columnNames() const;
+    // CREATE TABLE statement with every column.
+    QString createSql() const;
+};
+
+// Every table of the working database, in creation order.
+const QList<TableDef>& schemaTables();
+// Case-insensitive lookup; nullptr for an unknown table.
+const TableDef* findTable(QStringView tableName);
+// Shortcut: the column of a table, nullptr when either is unknown.
+const ColumnDef* findColumn(QStringView tableName, QStringView columnName);
+
+// The six heat reference tables refilled from the reference database by the
+// "Calorva" maintenance list, in refill order.
+QStringList heatReferenceTables();
+
+// An idempotent data update that brings rows written by older versions to
+// the current meaning. Its values are bound, never pasted into the SQL.
+struct DataFix {
+    QString description;  // shown in the reports, Portuguese
+    QString sql;          // with "?" placeholders
+    QVariantList values;
+};
+// The fixes that ensureSchema runs when it had to change the layout.
+const QList<DataFix>& schemaFixes();
+
+// What ensureSchema did. All empty for a database already current.
+struct SchemaReport {
+    QStringList createdTables;   // table names
+    QStringList addedColumns;    // "table.column"
+    QStringList createdIndexes;  // index names
+    QStringList fixes;           // "description: n linha(s)"
+    bool changed() const
+    {
+        return !createdTables.isEmpty() || !addedColumns.isEmpty() || !createdIndexes.isEmpty() || !fixes.isEmpty();
+    }
+    // One line per action, Portuguese, for logs and the command line.
+    QStringList lines() const;
+};
+
+class SchemaError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Brings the open database to the full layout of the registry in one run and
+// in one transaction: creates each missing table and index, adds each missing
+// column (ALTER TABLE ADD COLUMN, one by one), then runs schemaFixes().
+// A database already current is read once (one query over sqlite_master and
+// pragma_table_info) and left untouched. Columns that the database has and the
+// registry does not are left alone. On failure everything is rolled back and
+// SchemaError is thrown with the driver's message.
+SchemaReport ensureSchema(QSqlDatabase& db);
+
+// True when the database has every table, column and index of the registry.
+bool schemaIsCurrent(QSqlDatabase& db);
+
+}  // namespace qhs::data
