@@ -1,7 +1,45 @@
+// The desktop program. Entry order: application, main form, data modules,
+// splash; the splash shows the main form when it ends.
+
+#include "app/Application.h"
+#include "app/MainForm.h"
+#include "app/Splash.h"
+#include "data/DM.h"
+#include "data/Database.h"
+#include "platform/Dialogs.h"
+#include "platform/Formats.h"
+#include "platform/ui/WidgetDialogs.h"
+
 #include <QApplication>
+#include <QMessageBox>
 
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    return 0;
+    QApplication::setApplicationName(QStringLiteral("Vemora"));
+    QApplication::setApplicationDisplayName(QStringLiteral("Vemora"));
+    qhs::setDialogs(std::make_unique<qhs::WidgetDialogs>());
+
+    QSqlDatabase db, dbEx;
+    try {
+        db = qhs::data::openDatabase(qhs::data::defaultDatabasePath());
+        dbEx = qhs::data::openDatabase(qhs::data::defaultDatabasePath(), QStringLiteral("DMex"));
+    } catch (const std::exception& ex) {
+        QMessageBox::critical(nullptr, QStringLiteral("Erro"), QString::fromUtf8(ex.what()));
+        return 1;
+    }
+
+    qhs::data::DM dm(db);
+    qhs::data::DMex dmex(dbEx);
+    qhs::app::Tfrmmenu frmmenu(&dm);
+    qhs::app::registerScreens(frmmenu);
+    QObject::connect(&frmmenu, &qhs::app::Tfrmmenu::restartRequired, &app, &QApplication::quit,
+                     Qt::QueuedConnection);
+
+    qhs::app::TFSplash splash([&frmmenu] { frmmenu.showMaximized(); });
+    if (qEnvironmentVariableIsSet("QHS_NO_SPLASH"))
+        frmmenu.showMaximized();
+    else
+        splash.Iniciar();
+    return app.exec();
 }

@@ -1,0 +1,11 @@
+#include "app/Application.h"
+
+#include "app/MainForm.h"
+
+namespace qhs::app {
+
+void registerScreens(Tfrmmenu&)
+{
+}
+
+}  // namespace qhs::app
