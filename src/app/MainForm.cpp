@@ -59,6 +59,11 @@ Tfrmmenu::Tfrmmenu(qhs::data::DM* dm, QWidget* parent) : QMainWindow(parent), m_
 
 Tfrmmenu::~Tfrmmenu()
 {
+    // Screens still open close with the form: they must not toggle the tiles
+    // of a form that is going away.
+    for (const Screen& s : std::as_const(m_screens))
+        if (s.instance)
+            disconnect(s.instance, nullptr, this, nullptr);
     if (!m_menuBar->parent())
         delete m_menuBar;
 }

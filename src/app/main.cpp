@@ -1,7 +1,7 @@
 // The desktop program. Entry order: application, main form, data modules,
 // splash; the splash shows the main form when it ends.
 
-#include "app/Application.h"
+#include "app/wiring/Application.h"
 #include "app/MainForm.h"
 #include "app/Splash.h"
 #include "data/DM.h"
