@@ -1,0 +1,68 @@
+#include "data/SqlScript.h"
+
+#include <QFile>
+#include <QSqlError>
+#include <QSqlQuery>
+
+namespace qhs::data {
+
+QStringList splitSqlScript(const QString& script)
+{
+    QStringList statements;
+    QString stmt;
+    for (const QString& line : script.split(u'\n')) {
+        const QString trimmed = line.trimmed();
+        if (trimmed.startsWith(u"--"))
+            continue;
+        if (stmt.isEmpty() && trimmed.isEmpty())
+            continue;
+        stmt += line + u'\n';
+        if (trimmed.endsWith(u';')) {
+            statements << stmt.trimmed();
+            stmt.clear();
+        }
+    }
+    if (!stmt.trimmed().isEmpty())
+        statements << stmt.trimmed();
+    return statements;
+}
+
+bool runSqlScript(QSqlDatabase& db, const QString& script, QString* error)
+{
+    QSqlQuery q(db);
+    if (!q.exec(QStringLiteral("SAVEPOINT sql_script"))) {
+        if (error)
+            *error = q.lastError().text();
+        return false;
+    }
+    for (const QString& stmt : splitSqlScript(script)) {
+        if (!q.exec(stmt)) {
+            if (error)
+                *error = q.lastError().text() + u'\n' + stmt;
+            q.finish();
+            q.exec(QStringLiteral("ROLLBACK TO sql_script"));
+            q.exec(QStringLiteral("RELEASE sql_script"));
+            return false;
+        }
+    }
+    q.finish();
+    if (!q.exec(QStringLiteral("RELEASE sql_script"))) {
+        if (error)
+            *error = q.lastError().text();
+        return false;
+    }
+    return true;
+}
+
+bool runSqlFile(QSqlDatabase& db, const QString& path, QString* error)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) {
+        if (error)
+            *error = QStringLiteral("Arquivo não encontrado: %1").arg(path);
+        return false;
+    }
+    return runSqlScript(db, QString::fromUtf8(f.readAll()), error);
+}
+
+}  // namespace qhs::data
