@@ -19,6 +19,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPainter>
 #include <QPushButton>
 #include <QStatusBar>
 
@@ -39,6 +40,53 @@ QColor highlightColour()
 {
     return QApplication::palette().color(QPalette::Highlight);
 }
+
+// A large flat tile: white text, word-wrapped at the bottom left (or a
+// product name centred as its picture), hover and pressed colours.
+class MetroTile : public QPushButton {
+public:
+    MetroTile(const QString& text, const QColor& colour, bool picture, QWidget* parent)
+        : QPushButton(text, parent), m_colour(colour), m_picture(picture)
+    {
+        setCursor(Qt::PointingHandCursor);
+        setAttribute(Qt::WA_Hover);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        QColor bg = m_colour;
+        if (isDown())
+            bg = QColor(116, 163, 176);
+        else if (underMouse())
+            bg = QColor(0, 188, 242);
+        p.fillRect(rect(), bg);
+        p.setPen(Qt::white);
+        QFont f(QStringLiteral("Segoe UI Light"));
+        f.setStyleHint(QFont::SansSerif);
+        if (m_picture) {
+            f.setBold(true);
+            f.setPixelSize(26);
+            while (f.pixelSize() > 10 && QFontMetrics(f).horizontalAdvance(text()) > width() - 16)
+                f.setPixelSize(f.pixelSize() - 1);
+            p.setFont(f);
+            p.drawText(rect(), Qt::AlignCenter, text());
+        } else {
+            f.setPixelSize(15);
+            p.setFont(f);
+            p.drawText(rect().adjusted(8, 8, -8, -8), Qt::AlignLeft | Qt::AlignBottom | Qt::TextWordWrap, text());
+        }
+        if (hasFocus()) {
+            p.setPen(QPen(Qt::white, 1, Qt::DotLine));
+            p.drawRect(rect().adjusted(2, 2, -3, -3));
+        }
+    }
+
+private:
+    QColor m_colour;
+    bool m_picture;
+};
 }  // namespace
 
 Tfrmmenu::Tfrmmenu(qhs::data::DM* dm, QWidget* parent) : QMainWindow(parent), m_dm(dm)
@@ -204,22 +252,11 @@ void Tfrmmenu::buildTiles()
                                           {QStringLiteral("AdvMetroTremora"), QStringLiteral("TREMORA")}};
     for (const TileSpec& s : specs) {
         const QString name = QString::fromLatin1(s.name);
-        auto* b = new QPushButton(m_mdi->viewport());
-        b->setObjectName(name);
         const bool picture = pictures.contains(name);
-        b->setText(picture ? pictures.value(name) : QString::fromUtf8(s.text));
+        auto* b = new MetroTile(picture ? pictures.value(name) : QString::fromUtf8(s.text), s.colour, picture,
+                                m_mdi->viewport());
+        b->setObjectName(name);
         b->setGeometry(s.left, s.top, s.width, s.height);
-        b->setCursor(Qt::PointingHandCursor);
-        b->setStyleSheet(QStringLiteral(
-                             "QPushButton { background-color: %1; color: white; border: none;"
-                             " font-family: 'Segoe UI Light', 'DejaVu Sans'; font-size: %2pt; font-weight: %3;"
-                             " text-align: %4; padding: 8px; }"
-                             "QPushButton:hover { background-color: rgb(0, 188, 242); }"
-                             "QPushButton:pressed { background-color: rgb(116, 163, 176); }")
-                             .arg(s.colour.name())
-                             .arg(picture ? 20 : 12)
-                             .arg(picture ? QStringLiteral("bold") : QStringLiteral("normal"))
-                             .arg(picture ? QStringLiteral("center") : QStringLiteral("left bottom")));
         b->setVisible(false);
         const QString handler = QString::fromLatin1(s.handler);
         connect(b, &QPushButton::clicked, this, [this, handler] { click(handler); });
