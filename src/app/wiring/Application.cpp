@@ -1,11 +1,30 @@
 #include "app/wiring/Application.h"
 
 #include "app/MainForm.h"
+#include "registers/Avaliado.h"
+#include "registers/Calibradores.h"
+#include "registers/Empresa.h"
+#include "registers/Epi.h"
+#include "registers/LimiteVib.h"
 
 namespace qhs::app {
 
-void registerScreens(Tfrmmenu&)
+void registerScreens(Tfrmmenu& f)
 {
+    using K = Tfrmmenu::ScreenKind;
+    using namespace qhs::registers;
+    f.registerScreen(QStringLiteral("Empresa1"), K::Modal, [](Tfrmmenu& m) { return new TFEmpresa(m.dm(), &m); });
+    f.registerScreen(QStringLiteral("cnicos1"), K::Modal, [](Tfrmmenu& m) { return new TFAvaliado(m.dm(), &m); });
+    f.registerScreen(QStringLiteral("N9EPI1"), K::Modal, [](Tfrmmenu& m) { return new TFEpi(m.dm(), &m); });
+    f.registerScreen(QStringLiteral("N42Calibradores1"), K::Modal,
+                     [](Tfrmmenu& m) { return new TFCadCalibradores(m.dm(), &m); });
+    f.registerScreen(QStringLiteral("Calibradores1"), K::Modal,
+                     [](Tfrmmenu& m) { return new TFCadCalibradoresVib(m.dm(), &m); });
+    f.registerScreen(QStringLiteral("Mquinas1"), K::Modal, [](Tfrmmenu& m) { return new TFCadMaquinas(m.dm(), &m); });
+    f.registerScreen(QStringLiteral("Equipamentos1"), K::Modal,
+                     [](Tfrmmenu& m) { return new TFCadEquipamentos(m.dm(), &m); });
+    f.registerScreen(QStringLiteral("N54Limitesdetole1"), K::Mdi,
+                     [](Tfrmmenu& m) { return new TFLimiteTVib(m.dm(), nullptr); });
 }
 
 }  // namespace qhs::app

@@ -1,0 +1,52 @@
+#pragma once
+// People register (tb_avaliado): evaluated workers ("Avaliado") and
+// evaluators ("Avaliador"), each with a picture kept in "ImagensAvaliado".
+
+#include "registers/RegisterForm.h"
+
+class QComboBox;
+class QLineEdit;
+class QPlainTextEdit;
+class QToolButton;
+
+namespace qhs::registers {
+
+class PictureBox;
+
+class TFAvaliado : public RegisterForm {
+    Q_OBJECT
+public:
+    explicit TFAvaliado(qhs::data::DM* dm, QWidget* parent = nullptr);
+
+    QComboBox* dbComboTipo;
+    QLineEdit* dbNome;
+    QLineEdit* dbEmpresa;  // read-only; filled by btnEmpresa
+    QToolButton* btnEmpresa;
+    QComboBox* dbComboTipoDoc;
+    QLineEdit* dbDoc;
+    QLineEdit* dbMatricula;
+    QLineEdit* dbDepto;
+    QLineEdit* dbCargo;
+    QLineEdit* dbFuncao;
+    QLineEdit* dbGES;
+    QPlainTextEdit* dbMemQualificacao;
+    PictureBox* imgAvaliado;
+    QToolButton* Image3;
+
+    void btnNovoClick() override;
+    void btnAlterarClick() override;
+    void btnProcuraClick() override;
+    // Chooses the person's company among those of the matching kind.
+    void btnEmpresaClick();
+    // Enables the fields that belong to the chosen type.
+    void VerificaTipo();
+
+protected:
+    QWidget* firstEdit() const override;
+    bool validateBeforeSave() override;
+    void afterToggle() override;
+    void afterSaveOrCancel() override;
+    void reopenOnShow() override;
+};
+
+}  // namespace qhs::registers
