@@ -1,5 +1,7 @@
 #include "platform/DbValue.h"
 
+#include <QTimeZone>
+
 namespace qhs::db {
 
 QDate zeroDate()
@@ -14,18 +16,20 @@ QVariant fromDateTime(const QDateTime& dt)
     return dt.toString(QString::fromLatin1(kDateTimeFormat));
 }
 
+// Stored values are naive wall-clock texts: they never go through the local
+// time zone, so a midnight that a daylight-saving change skipped still exists.
 QVariant fromDate(const QDate& d)
 {
     if (!d.isValid())
         return QVariant(QMetaType::fromType<QString>());
-    return fromDateTime(QDateTime(d, QTime(0, 0)));
+    return fromDateTime(QDateTime(d, QTime(0, 0), Qt::UTC));
 }
 
 QVariant fromTime(const QTime& t)
 {
     if (!t.isValid())
         return QVariant(QMetaType::fromType<QString>());
-    return fromDateTime(QDateTime(zeroDate(), t));
+    return fromDateTime(QDateTime(zeroDate(), t, Qt::UTC));
 }
 
 QDateTime toDateTime(const QVariant& v)
@@ -34,16 +38,20 @@ QDateTime toDateTime(const QVariant& v)
         return {};
     if (v.metaType().id() == QMetaType::QDateTime)
         return v.toDateTime();
-    const QString s = v.toString().trimmed();
-    QDateTime dt = QDateTime::fromString(s, QString::fromLatin1(kDateTimeFormat));
-    if (!dt.isValid())
-        dt = QDateTime::fromString(s, Qt::ISODate);
-    if (!dt.isValid()) {
-        const QDate d = QDate::fromString(s, Qt::ISODate);
-        if (d.isValid())
-            dt = QDateTime(d, QTime(0, 0));
+    QString s = v.toString().trimmed();
+    s.replace(u'T', u' ');
+    const QDate d = QDate::fromString(s.left(10), QStringLiteral("yyyy-MM-dd"));
+    if (!d.isValid())
+        return {};
+    QTime t(0, 0);
+    if (s.size() > 10) {
+        t = QTime::fromString(s.mid(11, 8), QStringLiteral("HH:mm:ss"));
+        if (!t.isValid())
+            t = QTime::fromString(s.mid(11, 5), QStringLiteral("HH:mm"));
+        if (!t.isValid())
+            return {};
     }
-    return dt;
+    return QDateTime(d, t, Qt::UTC);
 }
 
 QDate toDate(const QVariant& v)

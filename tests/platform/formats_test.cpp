@@ -74,3 +74,14 @@ TEST(DbValue, StoredDateTimeConvention)
     EXPECT_FALSE(db::toDateTime(QVariant()).isValid());
     EXPECT_FALSE(db::toDateTime(QStringLiteral("garbage")).isValid());
 }
+
+TEST(DbValue, DatesNeverPassThroughTheLocalTimeZone)
+{
+    // 2018-11-04 00:00 did not exist in Brasília (daylight saving began then).
+    qputenv("TZ", "America/Sao_Paulo");
+    EXPECT_EQ(db::fromDate(QDate(2018, 11, 4)).toString(), QStringLiteral("2018-11-04 00:00:00"));
+    EXPECT_EQ(db::toDateTime(QStringLiteral("2018-11-04 00:00:00")).toString(QString::fromLatin1(db::kDateTimeFormat)),
+              QStringLiteral("2018-11-04 00:00:00"));
+    EXPECT_EQ(db::toTime(QStringLiteral("2026-01-01T07:30:00")), QTime(7, 30));
+    qunsetenv("TZ");
+}
