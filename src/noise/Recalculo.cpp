@@ -1,0 +1,528 @@
+#include "noise/Recalculo.h"
+
+#include "platform/DbValue.h"
+#include "platform/Formats.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSet>
+#include <QStringList>
+#include <QTime>
+#include <QVariant>
+#include <cmath>
+#include <optional>
+
+namespace qhs::noise {
+
+// --- Transaction -------------------------------------------------------------
+
+TransacaoDos::TransacaoDos(QSqlDatabase& db) : m_db(db)
+{
+    m_ativa = m_db.transaction();
+    if (!m_ativa)
+        m_erro = m_db.lastError().text();
+}
+
+TransacaoDos::~TransacaoDos()
+{
+    if (m_ativa)
+        m_db.rollback();
+}
+
+bool TransacaoDos::confirmar(QString* erro)
+{
+    if (!m_ativa) {
+        if (erro)
+            *erro = m_erro;
+        return false;
+    }
+    if (!m_db.commit()) {
+        if (erro)
+            *erro = m_db.lastError().text();
+        return false;  // the destructor rolls back
+    }
+    m_ativa = false;
+    return true;
+}
+
+// --- Stored date and time ----------------------------------------------------
+
+namespace {
+
+inline int digitos(const QChar* p, int n, bool& ok)
+{
+    int v = 0;
+    for (int i = 0; i < n; ++i) {
+        const char16_t c = p[i].unicode();
+        if (c < u'0' || c > u'9') {
+            ok = false;
+            return 0;
+        }
+        v = v * 10 + (c - u'0');
+    }
+    return v;
+}
+
+int segundoDeTexto(const QChar* p, qsizetype n)
+{
+    // "hh:mm" or "hh:mm:ss" (also "h:mm").
+    const QString s = QString(p, n).trimmed();
+    const QStringList partes = s.split(u':');
+    if (partes.size() < 2 || partes.size() > 3)
+        return -1;
+    bool okH = false, okM = false, okS = true;
+    const int h = partes[0].toInt(&okH);
+    const int m = partes[1].toInt(&okM);
+    const int sec = partes.size() == 3 ? partes[2].toInt(&okS) : 0;
+    if (!okH || !okM || !okS || h < 0 || h > 23 || m < 0 || m > 59 || sec < 0 || sec > 59)
+        return -1;
+    return h * 3600 + m * 60 + sec;
+}
+
+}  // namespace
+
+int diaJuliano(const QVariant& v)
+{
+    if (v.isNull())
+        return 0;
+    const int tipo = v.metaType().id();
+    if (tipo == QMetaType::QDateTime)
+        return v.toDateTime().isValid() ? int(v.toDateTime().date().toJulianDay()) : 0;
+    if (tipo == QMetaType::QDate)
+        return v.toDate().isValid() ? int(v.toDate().toJulianDay()) : 0;
+    const QString s = v.toString();
+    const QChar* p = s.constData();
+    if (s.size() >= 10 && p[4] == u'-' && p[7] == u'-') {
+        bool ok = true;
+        const int y = digitos(p, 4, ok);
+        const int m = digitos(p + 5, 2, ok);
+        const int d = digitos(p + 8, 2, ok);
+        if (ok) {
+            const QDate dt(y, m, d);
+            return dt.isValid() ? int(dt.toJulianDay()) : 0;
+        }
+        return 0;
+    }
+    if (const auto d = fmt::parseDate(s.trimmed()))
+        return int(d->toJulianDay());
+    return 0;
+}
+
+int segundoDoDia(const QVariant& v)
+{
+    if (v.isNull())
+        return -1;
+    const int tipo = v.metaType().id();
+    if (tipo == QMetaType::QDateTime) {
+        const QTime t = v.toDateTime().time();
+        return t.isValid() ? t.msecsSinceStartOfDay() / 1000 : -1;
+    }
+    if (tipo == QMetaType::QTime) {
+        const QTime t = v.toTime();
+        return t.isValid() ? t.msecsSinceStartOfDay() / 1000 : -1;
+    }
+    const QString s = v.toString();
+    const QChar* p = s.constData();
+    if (s.size() >= 19 && p[4] == u'-' && (p[10] == u' ' || p[10] == u'T') && p[13] == u':' && p[16] == u':') {
+        bool ok = true;
+        const int h = digitos(p + 11, 2, ok);
+        const int m = digitos(p + 14, 2, ok);
+        const int sec = digitos(p + 17, 2, ok);
+        if (ok && h < 24 && m < 60 && sec < 60)
+            return h * 3600 + m * 60 + sec;
+        return -1;
+    }
+    if (s.contains(u':') && !s.contains(u'-') && !s.contains(u'/'))
+        return segundoDeTexto(p, s.size());
+    return -1;
+}
+
+// --- Header ------------------------------------------------------------------
+
+bool lerCabecalho(QSqlDatabase& db, qint64 idDos, CabecalhoDos& cab, QString* erro)
+{
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("select ID, Modelo, Jornada, Data, AnaliseFreq, NCDos1, FDDos1, NCDos2, FDDos2, "
+                             "NCDos3, FDDos3 from tb_dos_cab where ID = ?"));
+    q.addBindValue(idDos);
+    if (!q.exec()) {
+        if (erro)
+            *erro = QString::fromUtf8(kMsgRegistrosIndisponiveis) + QLatin1Char(' ') + q.lastError().text();
+        return false;
+    }
+    if (!q.next()) {
+        if (erro)
+            *erro = QStringLiteral("Avaliação %1 não encontrada.").arg(idDos);
+        return false;
+    }
+    cab = CabecalhoDos();
+    cab.id = idDos;
+    cab.modelo = q.value(1).toString();
+    cab.mini = ehModeloMini(cab.modelo);
+    cab.jornada = q.value(2).toString();
+    cab.dia = diaJuliano(q.value(3));
+    cab.analiseFreq = q.value(4).toInt();
+    for (int c = 0; c < kCanais; ++c) {
+        cab.criterio[c] = q.value(5 + 2 * c).toDouble();
+        cab.q[c] = q.value(6 + 2 * c).toDouble();
+    }
+    return true;
+}
+
+// --- The recalculation -------------------------------------------------------
+
+namespace {
+
+const char* const kCanalPrefixo[kCanais] = {"dos1_", "dos2_", "dos3_"};
+
+QString col(int canal, const char* nome)
+{
+    return QString::fromLatin1(kCanalPrefixo[canal]) + QString::fromLatin1(nome);
+}
+
+double dbl(const QVariant& v)
+{
+    if (v.isNull())
+        return kVazio;
+    bool ok = false;
+    const double d = v.toDouble(&ok);
+    return ok ? d : kVazio;
+}
+
+QVariant valor(double v)
+{
+    if (std::isnan(v))
+        return QVariant(QMetaType::fromType<double>());
+    return std::isfinite(v) ? v : 0.0;
+}
+
+QVariant horaDe(int segundo)
+{
+    if (segundo < 0)
+        return QVariant(QMetaType::fromType<QString>());
+    return db::fromTime(QTime(0, 0).addSecs(segundo % 86400));
+}
+
+QVariant dataDe(int dia)
+{
+    if (dia <= 0)
+        return QVariant(QMetaType::fromType<QString>());
+    return db::fromDate(QDate::fromJulianDay(dia));
+}
+
+// The result columns that "Restaurar" copies back from their downloaded copy.
+QStringList colunasRestauradas()
+{
+    QStringList c{QStringLiteral("TempoDecorrido")};
+    for (const char* nome : {"Lavg", "Leq", "Max", "Pico", "Dose", "D8h", "Dosep", "TWA", "NEN"})
+        for (int k = 0; k < kCanais; ++k)
+            c << col(k, nome);
+    for (int b : bandasOitava()) {
+        c << colunaBanda("dos1_", b) << colunaBanda("dos2_", b);
+    }
+    for (int b : bandasSoTerco())
+        c << colunaBanda("dos1_", b);
+    return c;
+}
+
+struct LinhaResultado {
+    bool existe = false;
+    QVariant hora;
+    PorCanal lavg{kVazio, kVazio, kVazio};
+    QSet<QString> preenchidas;  // lower-case names of restored columns holding a value
+};
+
+}  // namespace
+
+RecalculoStatus recalcularNaTransacao(QSqlDatabase& db, qint64 idDos, const RecalculoOpcoes& opcoes)
+{
+    const bool manterLavg = opcoes.manterLavg || opcoes.manterBaixados;
+    QString erro;
+    CabecalhoDos cab;
+    if (!lerCabecalho(db, idDos, cab, &erro))
+        return StatusDos::atencao(erro);
+    const bool mini = cab.mini;
+    const int canais = mini ? 3 : 2;
+
+    // The result row as it stands.
+    LinhaResultado res;
+    const QStringList restauradas = colunasRestauradas();
+    {
+        QString sql = QStringLiteral("select ID, Hora, dos1_Lavg, dos2_Lavg, dos3_Lavg");
+        if (opcoes.manterBaixados)
+            sql += QStringLiteral(", ") + restauradas.join(QStringLiteral(", "));
+        sql += QStringLiteral(" from tb_dos_res where ID_DOS = ? order by ID");
+        QSqlQuery q(db);
+        q.setForwardOnly(true);
+        q.prepare(sql);
+        q.addBindValue(idDos);
+        if (!q.exec())
+            return StatusDos::erro(QStringLiteral("Erro ao atualizar tb_dos_res: ") + q.lastError().text());
+        if (q.next()) {
+            res.existe = true;
+            res.hora = q.value(1);
+            for (int c = 0; c < kCanais; ++c)
+                res.lavg[c] = dbl(q.value(2 + c));
+            if (opcoes.manterBaixados) {
+                for (int i = 0; i < restauradas.size(); ++i) {
+                    const QVariant v = q.value(5 + i);
+                    if (!v.isNull() && !(v.metaType().id() == QMetaType::QString && v.toString().trimmed().isEmpty()))
+                        res.preenchidas.insert(restauradas[i].toLower());
+                }
+            }
+        }
+    }
+
+    // Final verification (the first one), when it has a date.
+    int vfiDia = 0;
+    int vfiSegundo = -1;
+    {
+        QSqlQuery q(db);
+        q.prepare(QStringLiteral("select Data, Hora from tb_dos_vfi where ID_DOS = ? order by ID"));
+        q.addBindValue(idDos);
+        if (!q.exec())
+            return StatusDos::atencao(QString::fromUtf8(kMsgRegistrosIndisponiveis));
+        if (q.next()) {
+            vfiDia = diaJuliano(q.value(0));
+            vfiSegundo = segundoDoDia(q.value(1));
+        }
+    }
+
+    ParametrosDos p;
+    p.mini = mini;
+    p.criterio = cab.criterio;
+    p.q = cab.q;
+    p.jornadaMin = jornadaMinutos(cab.jornada);
+    p.diaCabecalho = cab.dia;
+    if (manterLavg && res.existe)
+        for (int c = 0; c < canais; ++c)
+            p.lavgMantido[c] = res.lavg[c];
+
+    // Events.
+    qint64 idPrimeiroEvento = 0;
+    {
+        QSqlQuery q(db);
+        q.setForwardOnly(true);
+        q.prepare(QStringLiteral("select ID, Status, Data, Hora from tb_dos_eve where ID_DOS = ? order by ID"));
+        q.addBindValue(idDos);
+        if (!q.exec())
+            return StatusDos::atencao(QString::fromUtf8(kMsgRegistrosIndisponiveis));
+        while (q.next()) {
+            EventoDos e;
+            e.id = q.value(0).toLongLong();
+            e.status = q.value(1).toInt();
+            e.dia = diaJuliano(q.value(2));
+            e.segundo = segundoDoDia(q.value(3));
+            if (!idPrimeiroEvento)
+                idPrimeiroEvento = e.id;
+            p.eventos.push_back(e);
+        }
+    }
+
+    // Readings, all of them in ID order, read once.
+    CalculoDosimetria calc(p);
+    {
+        QStringList cols{QStringLiteral("ID"), QStringLiteral("ATIVO"), QStringLiteral("Data"), QStringLiteral("Hora")};
+        // The per-reading Lavg is read only where it is rewritten (the Mini).
+        const int porCanal = mini ? 6 : 5;
+        for (int c = 0; c < canais; ++c) {
+            cols << col(c, "Dose") << col(c, "Leq_min") << col(c, "Pico_min") << col(c, "Max_min")
+                 << col(c, "Min_min");
+            if (mini)
+                cols << col(c, "Lavg_min");
+        }
+        const int inicioB1 = int(cols.size());
+        if (mini) {
+            for (int b = 0; b < kNumBandas; ++b)
+                cols << colunaBanda("dos1_", b);
+        } else {
+            for (int b : bandasOitava())
+                cols << colunaBanda("dos1_", b);
+        }
+        const int inicioB2 = int(cols.size());
+        if (!mini)
+            for (int b : bandasOitava())
+                cols << colunaBanda("dos2_", b);
+
+        QSqlQuery q(db);
+        q.setForwardOnly(true);
+        q.prepare(QStringLiteral("select ") + cols.join(QStringLiteral(", "))
+                  + QStringLiteral(" from tb_dos_lei where ID_DOS = ? order by ID"));
+        q.addBindValue(idDos);
+        if (!q.exec())
+            return StatusDos::atencao(QString::fromUtf8(kMsgRegistrosIndisponiveis) + QLatin1Char(' ')
+                                      + q.lastError().text());
+        LeituraDos l;
+        const auto& oitavas = bandasOitava();
+        while (q.next()) {
+            l.id = q.value(0).toLongLong();
+            l.ativa = q.value(1).toInt() == 0;  // an empty state counts as active
+            l.dia = diaJuliano(q.value(2));
+            l.segundo = segundoDoDia(q.value(3));
+            for (int c = 0; c < canais; ++c) {
+                const int base = 4 + porCanal * c;
+                l.dose[c] = dbl(q.value(base));
+                l.leq[c] = dbl(q.value(base + 1));
+                l.pico[c] = dbl(q.value(base + 2));
+                l.max[c] = dbl(q.value(base + 3));
+                l.min[c] = dbl(q.value(base + 4));
+                if (mini)
+                    l.lavg[c] = dbl(q.value(base + 5));
+            }
+            if (mini) {
+                for (int b = 0; b < kNumBandas; ++b)
+                    l.banda1[b] = dbl(q.value(inicioB1 + b));
+            } else {
+                for (int i = 0; i < 9; ++i) {
+                    l.banda1[oitavas[i]] = dbl(q.value(inicioB1 + i));
+                    l.banda2[oitavas[i]] = dbl(q.value(inicioB2 + i));
+                }
+            }
+            calc.adicionar(l);
+        }
+        if (q.lastError().isValid())
+            return StatusDos::atencao(QString::fromUtf8(kMsgRegistrosIndisponiveis) + QLatin1Char(' ')
+                                      + q.lastError().text());
+    }
+
+    RecalculoStatus st;
+    if (!calc.concluir(st.resultado, &erro))
+        return StatusDos::atencao(erro);
+    const ResultadoDos& r = st.resultado;
+
+    // Date and time of the result: the final verification's when it has a
+    // date, else the header's date and the last active reading's time. The
+    // Mini keeps the time its result row already has.
+    QVariant dataRes = vfiDia ? dataDe(vfiDia) : dataDe(cab.dia);
+    QVariant horaRes = vfiDia ? horaDe(vfiSegundo) : horaDe(r.segundoUltima);
+    if (mini) {
+        dataRes = dataDe(cab.dia);
+        if (res.existe && segundoDoDia(res.hora) >= 0)
+            horaRes = horaDe(segundoDoDia(res.hora));
+    }
+
+    // Step 14: a result row when there is none.
+    if (!res.existe) {
+        QSqlQuery q(db);
+        q.prepare(QStringLiteral("insert into tb_dos_res (ID_DOS, Data, Hora, TempoDecorrido, TempoDecorridox, "
+                                 "TempoPausa) values (?, ?, ?, ?, ?, ?)"));
+        q.addBindValue(idDos);
+        q.addBindValue(dataRes);
+        q.addBindValue(horaRes);
+        q.addBindValue(r.tempoDecorrido());
+        q.addBindValue(r.tempoDecorrido());
+        q.addBindValue(r.tempoPausa());
+        if (!q.exec())
+            return StatusDos::erro(QStringLiteral("Erro ao atualizar tb_dos_res: ") + q.lastError().text());
+    }
+
+    // Step 15: the results, one statement.
+    {
+        QStringList nomes;
+        QVariantList valores;
+        auto por = [&](const QString& nome, const QVariant& v) {
+            if (opcoes.manterBaixados && res.preenchidas.contains(nome.toLower()))
+                return;
+            nomes << nome;
+            valores << v;
+        };
+        por(QStringLiteral("TempoDecorrido"), r.tempoDecorrido());
+        por(QStringLiteral("TempoPausa"), r.tempoPausa());
+        por(QStringLiteral("Data"), dataRes);
+        por(QStringLiteral("Hora"), horaRes);
+        for (int c = 0; c < canais; ++c) {
+            if (!r.lavgMantido[c]) {
+                por(col(c, "Lavg"), valor(r.lavg[c]));
+                por(col(c, "Leq"), valor(r.leq[c]));
+            }
+        }
+        for (int b : bandasOitava()) {
+            por(colunaBanda("dos1_", b), valor(r.banda1[b]));
+            por(colunaBanda("dos2_", b), valor(r.banda2[b]));
+        }
+        if (mini)
+            for (int b : bandasSoTerco())
+                por(colunaBanda("dos1_", b), valor(r.banda1[b]));
+        for (int c = 0; c < canais; ++c) {
+            por(col(c, "Dose"), valor(r.dose[c]));
+            por(col(c, "D8h"), valor(r.d8h[c]));
+            por(col(c, "Dosep"), valor(r.dosep[c]));
+            por(col(c, "Pico"), valor(r.pico[c]));
+            por(col(c, "Max"), valor(r.max[c]));
+            // Readings without Min (the classic model) leave the stored Min alone.
+            if (r.temMin[c])
+                por(col(c, "Min"), valor(r.min[c]));
+            por(col(c, "TWA"), valor(r.twa[c]));
+            por(col(c, "NEN"), valor(r.nen[c]));
+        }
+        QSqlQuery q(db);
+        q.prepare(QStringLiteral("update tb_dos_res set ") + nomes.join(QStringLiteral(" = ?, "))
+                  + QStringLiteral(" = ? where ID_DOS = ?"));
+        for (const QVariant& v : valores)
+            q.addBindValue(v);
+        q.addBindValue(idDos);
+        if (!q.exec())
+            return StatusDos::erro(QStringLiteral("Erro ao atualizar tb_dos_res: ") + q.lastError().text());
+    }
+
+    // Step 4's values: the Mini's per-reading Lavg that changed.
+    if (mini && !r.lavgLeituras.empty()) {
+        QSqlQuery q(db);
+        q.prepare(QStringLiteral(
+            "update tb_dos_lei set dos1_Lavg_min = ?, dos2_Lavg_min = ?, dos3_Lavg_min = ? where ID = ?"));
+        for (const LavgLeitura& ll : r.lavgLeituras) {
+            q.bindValue(0, ll.lavg[0]);
+            q.bindValue(1, ll.lavg[1]);
+            q.bindValue(2, ll.lavg[2]);
+            q.bindValue(3, ll.id);
+            if (!q.exec())
+                return StatusDos::erro(QStringLiteral("Erro ao atualizar tb_dos_lei: ") + q.lastError().text());
+        }
+    }
+
+    // Step 17: the start event one interval before the first active reading.
+    if (idPrimeiroEvento) {
+        QSqlQuery q(db);
+        q.prepare(QStringLiteral("update tb_dos_eve set Hora = ? where ID = ?"));
+        const int s = ((r.segundoPrimeira - r.intervalo) % 86400 + 86400) % 86400;
+        q.addBindValue(horaDe(s));
+        q.addBindValue(idPrimeiroEvento);
+        if (!q.exec())
+            return StatusDos::erro(QStringLiteral("Erro ao atualizar o horário inicial do evento: ")
+                                   + q.lastError().text());
+    }
+    // Step 18: the stop events at the last active reading.
+    {
+        QSqlQuery q(db);
+        q.prepare(QStringLiteral("update tb_dos_eve set Hora = ? where ID_DOS = ? and Status = 0"));
+        q.addBindValue(horaDe(r.segundoUltima));
+        q.addBindValue(idDos);
+        if (!q.exec())
+            return StatusDos::erro(QStringLiteral("Erro ao atualizar o horário final do evento: ")
+                                   + q.lastError().text());
+    }
+
+    st.ok = true;
+    st.severidade = Severidade::Informacao;
+    st.legenda = QStringLiteral("Aviso");
+    st.mensagem = QString::fromUtf8(kMsgCalculoConcluido);
+    return st;
+}
+
+RecalculoStatus recalculoNovo(QSqlDatabase& db, qint64 idDos, const RecalculoOpcoes& opcoes)
+{
+    TransacaoDos t(db);
+    if (!t.iniciada())
+        return StatusDos::erro(QStringLiteral("Erro ao atualizar tb_dos_res: ") + t.erroInicio());
+    RecalculoStatus st = recalcularNaTransacao(db, idDos, opcoes);
+    if (!st.ok)
+        return st;  // rolled back: nothing changed
+    QString erro;
+    if (!t.confirmar(&erro))
+        return StatusDos::erro(QStringLiteral("Erro ao atualizar tb_dos_res: ") + erro);
+    return st;
+}
+
+}  // namespace qhs::noise
