@@ -1,6 +1,7 @@
 #include "app/wiring/Application.h"
 
 #include "app/MainForm.h"
+#include "noise/screens/RelDosimetria.h"
 #include "registers/Avaliado.h"
 #include "registers/Calibradores.h"
 #include "registers/Empresa.h"
@@ -25,6 +26,9 @@ void registerScreens(Tfrmmenu& f)
                      [](Tfrmmenu& m) { return new TFCadEquipamentos(m.dm(), &m); });
     f.registerScreen(QStringLiteral("N54Limitesdetole1"), K::Mdi,
                      [](Tfrmmenu& m) { return new TFLimiteTVib(m.dm(), nullptr); });
+    f.registerScreen(QStringLiteral("Acudose1"), K::Mdi, [](Tfrmmenu& m) -> QWidget* {
+        return new qhs::noise::TFRelDosimetria(m.dm(), m.FApplicationPath);
+    });
 }
 
 }  // namespace qhs::app
