@@ -15,6 +15,7 @@
 #include <QElapsedTimer>
 #include <QSqlError>
 #include <QSqlQuery>
+#include "platform/SqliteCursor.h"
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QTime>
@@ -168,7 +169,28 @@ void selecionar(benchmark::State& state, bool mini)
     }
 }
 
+// The same bare read through SQLite's C interface, as the recalculation reads.
+void selecionarC(benchmark::State& state, bool mini)
+{
+    Banco& b = banco();
+    const qint64 id = mini ? b.mini : b.classica;
+    const QStringList cols = colunasLeitura(mini);
+    for (auto _ : state) {
+        qhs::db::SqliteCursor q(b.db,
+                                QStringLiteral("select ") + cols.join(QStringLiteral(", "))
+                                    + QStringLiteral(" from tb_dos_lei where ID_DOS = ? order by ID"),
+                                {id});
+        double soma = 0;
+        while (q.next())
+            for (int i = 0; i < cols.size(); ++i)
+                soma += q.isNull(i) ? 0 : q.number(i);
+        benchmark::DoNotOptimize(soma);
+    }
+}
+
 void BM_RecalculoClassico(benchmark::State& s) { recalcular(s, false); }
+void BM_SelectClassicoC(benchmark::State& s) { selecionarC(s, false); }
+void BM_SelectMiniC(benchmark::State& s) { selecionarC(s, true); }
 void BM_SelectClassico(benchmark::State& s) { selecionar(s, false); }
 void BM_RecalculoMini(benchmark::State& s) { recalcular(s, true); }
 void BM_SelectMini(benchmark::State& s) { selecionar(s, true); }
@@ -176,8 +198,10 @@ void BM_SelectMini(benchmark::State& s) { selecionar(s, true); }
 }  // namespace
 
 BENCHMARK(BM_SelectClassico)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SelectClassicoC)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RecalculoClassico)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SelectMini)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SelectMiniC)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RecalculoMini)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)

@@ -1,4 +1,5 @@
 #include "noise/EvaluationQueries.h"
+#include "platform/SqliteCursor.h"
 
 #include "data/Schema.h"
 #include "noise/Bandas.h"
@@ -498,26 +499,29 @@ bool lerLeiturasDos(QSqlDatabase& db, qint64 idDos, LeiturasDos& out, QString* e
     if (bandas2)
         for (int b : bandasOitava())
             cols << colunaBanda("dos2_", b);
-    QSqlQuery q(db);
-    q.setForwardOnly(true);
-    if (!executar(db, QStringLiteral("select %1 from tb_dos_lei where ID_DOS = ? order by ID").arg(cols.join(u',')),
-                  {idDos}, erro, &q))
-        return false;
+    // The hot read (up to 100,000 rows): straight through SQLite.
+    db::SqliteCursor q(db, QStringLiteral("select %1 from tb_dos_lei where ID_DOS = ? order by ID").arg(cols.join(u',')),
+                       {idDos});
     while (q.next()) {
-        out.id.push_back(q.value(0).toLongLong());
+        out.id.push_back(q.int64(0));
         out.dia.push_back(diaJuliano(q.value(1)));
         out.segundo.push_back(segundoDoDia(q.value(2)));
-        out.ativa.push_back(q.value(3).toInt() == 1 ? 0 : 1);
-        out.bandas.push_back(q.value(4).toInt() == 1 ? 1 : 0);
+        out.ativa.push_back(q.int64(3) == 1 ? 0 : 1);
+        out.bandas.push_back(q.int64(4) == 1 ? 1 : 0);
         int i = 5;
         for (int c = 0; c < 3; ++c)
             for (int g = 0; g < LeiturasDos::kGrandezas; ++g)
-                out.canal[c][g].push_back(numero(q.value(i++)));
+                out.canal[c][g].push_back(q.number(i++));
         for (int b : b1)
-            out.banda1[size_t(b)].push_back(numero(q.value(i++)));
+            out.banda1[size_t(b)].push_back(q.number(i++));
         if (bandas2)
             for (int b = 0; b < 9; ++b)
-                out.banda2[size_t(b)].push_back(numero(q.value(i++)));
+                out.banda2[size_t(b)].push_back(q.number(i++));
+    }
+    if (!q.error().isEmpty()) {
+        if (erro)
+            *erro = q.error();
+        return false;
     }
     return true;
 }

@@ -2,6 +2,7 @@
 
 #include "platform/DbValue.h"
 #include "platform/Formats.h"
+#include "platform/SqliteCursor.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -346,45 +347,42 @@ RecalculoStatus recalcularNaTransacao(QSqlDatabase& db, qint64 idDos, const Reca
             for (int b : bandasOitava())
                 cols << colunaBanda("dos2_", b);
 
-        QSqlQuery q(db);
-        q.setForwardOnly(true);
-        q.prepare(QStringLiteral("select ") + cols.join(QStringLiteral(", "))
-                  + QStringLiteral(" from tb_dos_lei where ID_DOS = ? order by ID"));
-        q.addBindValue(idDos);
-        if (!q.exec())
-            return StatusDos::atencao(QString::fromUtf8(kMsgRegistrosIndisponiveis) + QLatin1Char(' ')
-                                      + q.lastError().text());
+        // The hot read: every reading of the evaluation, straight through SQLite.
+        db::SqliteCursor q(db,
+                           QStringLiteral("select ") + cols.join(QStringLiteral(", "))
+                               + QStringLiteral(" from tb_dos_lei where ID_DOS = ? order by ID"),
+                           {idDos});
+        auto num = [&q](int i) { return q.number(i); };  // NaN (kVazio) when empty
         LeituraDos l;
         const auto& oitavas = bandasOitava();
         while (q.next()) {
-            l.id = q.value(0).toLongLong();
-            l.ativa = q.value(1).toInt() == 0;  // an empty state counts as active
+            l.id = q.int64(0);
+            l.ativa = q.int64(1) == 0;  // an empty state counts as active
             l.dia = diaJuliano(q.value(2));
             l.segundo = segundoDoDia(q.value(3));
             for (int c = 0; c < canais; ++c) {
                 const int base = 4 + porCanal * c;
-                l.dose[c] = dbl(q.value(base));
-                l.leq[c] = dbl(q.value(base + 1));
-                l.pico[c] = dbl(q.value(base + 2));
-                l.max[c] = dbl(q.value(base + 3));
-                l.min[c] = dbl(q.value(base + 4));
+                l.dose[c] = num(base);
+                l.leq[c] = num(base + 1);
+                l.pico[c] = num(base + 2);
+                l.max[c] = num(base + 3);
+                l.min[c] = num(base + 4);
                 if (mini)
-                    l.lavg[c] = dbl(q.value(base + 5));
+                    l.lavg[c] = num(base + 5);
             }
             if (mini) {
                 for (int b = 0; b < kNumBandas; ++b)
-                    l.banda1[b] = dbl(q.value(inicioB1 + b));
+                    l.banda1[b] = num(inicioB1 + b);
             } else {
                 for (int i = 0; i < 9; ++i) {
-                    l.banda1[oitavas[i]] = dbl(q.value(inicioB1 + i));
-                    l.banda2[oitavas[i]] = dbl(q.value(inicioB2 + i));
+                    l.banda1[oitavas[i]] = num(inicioB1 + i);
+                    l.banda2[oitavas[i]] = num(inicioB2 + i);
                 }
             }
             calc.adicionar(l);
         }
-        if (q.lastError().isValid())
-            return StatusDos::atencao(QString::fromUtf8(kMsgRegistrosIndisponiveis) + QLatin1Char(' ')
-                                      + q.lastError().text());
+        if (!q.error().isEmpty())
+            return StatusDos::atencao(QString::fromUtf8(kMsgRegistrosIndisponiveis) + QLatin1Char(' ') + q.error());
     }
 
     RecalculoStatus st;
