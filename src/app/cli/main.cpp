@@ -5,7 +5,7 @@
 #include "data/Database.h"
 #include "platform/Formats.h"
 
-#include <QCoreApplication>
+#include <QGuiApplication>
 #include <QDir>
 #include <cstdio>
 
@@ -13,7 +13,11 @@ using namespace qhs::cli;
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
+    // Reports lay text out, which needs fonts and so a GUI application; the
+    // command line never shows a window.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("qhs-cli"));
     qhs::fmt::applyProcessFormats();
 
