@@ -15,20 +15,6 @@ const char* const kMsgSoReagrupadas = "Esta avaliação não tem bandas reagrupa
 const char* const kSalvos[6] = {"dos1x_LEQ125", "dos1x_LEQ250", "dos1x_LEQ500",
                                 "dos1x_LEQ1K",  "dos1x_LEQ2K",  "dos1x_LEQ4K"};
 
-double dbl(const QVariant& v)
-{
-    if (v.isNull())
-        return kVazio;
-    bool ok = false;
-    const double d = v.toDouble(&ok);
-    return ok ? d : kVazio;
-}
-
-QVariant valor(double v)
-{
-    return std::isnan(v) ? QVariant(QMetaType::fromType<double>()) : QVariant(v);
-}
-
 // Regroups (true) or undoes (false) every reading of the evaluation, sets the
 // header's kind of analysis and recalculates, in one transaction.
 RecalculoStatus converter(QSqlDatabase& db, qint64 idDos, bool reagrupar)
@@ -73,9 +59,9 @@ RecalculoStatus converter(QSqlDatabase& db, qint64 idDos, bool reagrupar)
             m.id = q.value(0).toLongLong();
             m.b.fill(kVazio);
             for (size_t i = 0; i < bandas.size(); ++i)
-                m.b[bandas[i]] = dbl(q.value(int(1 + i)));
+                m.b[bandas[i]] = lerNumero(q.value(int(1 + i)));
             for (int i = 0; i < 6; ++i)
-                m.s[i] = dbl(q.value(int(1 + bandas.size()) + i));
+                m.s[i] = lerNumero(q.value(int(1 + bandas.size()) + i));
             const bool mudou = reagrupar ? reagruparLeitura(m.b, m.s) : desfazerReagrupamentoLeitura(m.b, m.s);
             if (mudou)
                 mudancas.push_back(m);
@@ -93,9 +79,9 @@ RecalculoStatus converter(QSqlDatabase& db, qint64 idDos, bool reagrupar)
         for (const Mudanca& m : mudancas) {
             int i = 0;
             for (const GrupoOitava& g : gruposOitava())
-                q.bindValue(i++, valor(m.b[g.centro]));
+                q.bindValue(i++, gravarNumero(m.b[g.centro]));
             for (int k = 0; k < 6; ++k)
-                q.bindValue(i++, valor(m.s[k]));
+                q.bindValue(i++, gravarNumero(m.s[k]));
             q.bindValue(i, m.id);
             if (!q.exec())
                 return StatusDos::erro(QStringLiteral("Erro ao atualizar tb_dos_lei: ") + q.lastError().text());
@@ -149,7 +135,7 @@ NiveisBandas lerBandasResultado(QSqlDatabase& db, qint64 idDos, bool ponderadoA,
     }
     if (q.next())
         for (int b = 0; b < kNumBandas; ++b)
-            n[b] = dbl(q.value(b));
+            n[b] = lerNumero(q.value(b));
     return n;
 }
 
@@ -198,7 +184,7 @@ StatusDos prepararRelatorio(QSqlDatabase& db, qint64 idDos)
     QVariantList valores;
     for (int b = 0; b < kNumBandas; ++b) {
         sets << colunaBanda("dos1y_", b) + QStringLiteral(" = ?");
-        valores << valor(a[b]);
+        valores << gravarNumero(a[b]);
     }
     valores << idDos;
     if (!exec(QStringLiteral("update tb_dos_res set ") + sets.join(QStringLiteral(", "))

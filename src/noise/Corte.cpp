@@ -15,15 +15,6 @@ namespace qhs::noise {
 
 namespace {
 
-double dbl(const QVariant& v)
-{
-    if (v.isNull())
-        return kVazio;
-    bool ok = false;
-    const double d = v.toDouble(&ok);
-    return ok ? d : kVazio;
-}
-
 QString horaMinuto(int segundo)
 {
     if (segundo < 0)
@@ -303,13 +294,13 @@ bool lerLeiturasCorte(QSqlDatabase& db, qint64 idDos, std::vector<LeituraCorte>&
         l.hora = s >= 0 ? fmt::time(QTime(0, 0).addSecs(s)) : QString();
         for (int c = 0; c < 2; ++c) {
             const int base = 4 + 14 * c;
-            l.dose[c] = dbl(q.value(base));
-            l.pico[c] = dbl(q.value(base + 1));
-            l.max[c] = dbl(q.value(base + 2));
-            l.lavg[c] = dbl(q.value(base + 3));
-            l.leq[c] = dbl(q.value(base + 4));
+            l.dose[c] = lerNumero(q.value(base));
+            l.pico[c] = lerNumero(q.value(base + 1));
+            l.max[c] = lerNumero(q.value(base + 2));
+            l.lavg[c] = lerNumero(q.value(base + 3));
+            l.leq[c] = lerNumero(q.value(base + 4));
             for (int b = 0; b < 9; ++b)
-                l.bandas[c][b] = dbl(q.value(base + 5 + b));
+                l.bandas[c][b] = lerNumero(q.value(base + 5 + b));
         }
         out.push_back(l);
     }

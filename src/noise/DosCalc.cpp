@@ -8,6 +8,22 @@
 
 namespace qhs::noise {
 
+double lerNumero(const QVariant& v)
+{
+    if (v.isNull())
+        return kVazio;
+    bool ok = false;
+    const double d = v.toDouble(&ok);
+    return ok ? d : kVazio;
+}
+
+QVariant gravarNumero(double v)
+{
+    if (std::isnan(v))
+        return QVariant(QMetaType::fromType<double>());
+    return std::isfinite(v) ? v : 0.0;
+}
+
 namespace {
 
 constexpr int kDia = 86400;

@@ -11,6 +11,7 @@
 #include "noise/Bandas.h"
 
 #include <QString>
+#include <QVariant>
 #include <QtGlobal>
 #include <array>
 #include <cmath>
@@ -20,6 +21,11 @@
 namespace qhs::noise {
 
 inline constexpr double kVazio = std::numeric_limits<double>::quiet_NaN();
+
+// A stored number, or kVazio when the column is empty or not a number.
+double lerNumero(const QVariant& v);
+// The value to store for a figure: null for kVazio, 0 for an infinite value.
+QVariant gravarNumero(double v);
 inline bool vazio(double v) { return std::isnan(v); }
 
 // --- Shared formulas (each gives 0 when its result is not a finite number) --

@@ -44,15 +44,6 @@ QString textoData(const QDate& d)
     return db::fromDate(d).toString();
 }
 
-double numero(const QVariant& v)
-{
-    if (v.isNull() || !v.isValid())
-        return std::nan("");
-    bool ok = false;
-    const double d = v.toDouble(&ok);
-    return ok ? d : std::nan("");
-}
-
 QVariant campo(const QVariantMap& m, const QString& nome)
 {
     for (auto it = m.begin(); it != m.end(); ++it)
@@ -542,7 +533,7 @@ bool relerLavg(QSqlDatabase& db, LeiturasDos& l)
             return false;
         l.ativa[i] = q.value(0).toInt() == 1 ? 0 : 1;
         for (int c = 0; c < 3; ++c)
-            l.canal[size_t(c)][LeiturasDos::Lavg][i] = numero(q.value(1 + c));
+            l.canal[size_t(c)][LeiturasDos::Lavg][i] = lerNumero(q.value(1 + c));
         ++i;
     }
     return i == n;

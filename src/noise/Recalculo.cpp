@@ -183,22 +183,6 @@ QString col(int canal, const char* nome)
     return QString::fromLatin1(kCanalPrefixo[canal]) + QString::fromLatin1(nome);
 }
 
-double dbl(const QVariant& v)
-{
-    if (v.isNull())
-        return kVazio;
-    bool ok = false;
-    const double d = v.toDouble(&ok);
-    return ok ? d : kVazio;
-}
-
-QVariant valor(double v)
-{
-    if (std::isnan(v))
-        return QVariant(QMetaType::fromType<double>());
-    return std::isfinite(v) ? v : 0.0;
-}
-
 QVariant horaDe(int segundo)
 {
     if (segundo < 0)
@@ -265,7 +249,7 @@ RecalculoStatus recalcularNaTransacao(QSqlDatabase& db, qint64 idDos, const Reca
             res.existe = true;
             res.hora = q.value(1);
             for (int c = 0; c < kCanais; ++c)
-                res.lavg[c] = dbl(q.value(2 + c));
+                res.lavg[c] = lerNumero(q.value(2 + c));
             if (opcoes.manterBaixados) {
                 for (int i = 0; i < restauradas.size(); ++i) {
                     const QVariant v = q.value(5 + i);
@@ -432,28 +416,28 @@ RecalculoStatus recalcularNaTransacao(QSqlDatabase& db, qint64 idDos, const Reca
         por(QStringLiteral("Hora"), horaRes);
         for (int c = 0; c < canais; ++c) {
             if (!r.lavgMantido[c]) {
-                por(col(c, "Lavg"), valor(r.lavg[c]));
-                por(col(c, "Leq"), valor(r.leq[c]));
+                por(col(c, "Lavg"), gravarNumero(r.lavg[c]));
+                por(col(c, "Leq"), gravarNumero(r.leq[c]));
             }
         }
         for (int b : bandasOitava()) {
-            por(colunaBanda("dos1_", b), valor(r.banda1[b]));
-            por(colunaBanda("dos2_", b), valor(r.banda2[b]));
+            por(colunaBanda("dos1_", b), gravarNumero(r.banda1[b]));
+            por(colunaBanda("dos2_", b), gravarNumero(r.banda2[b]));
         }
         if (mini)
             for (int b : bandasSoTerco())
-                por(colunaBanda("dos1_", b), valor(r.banda1[b]));
+                por(colunaBanda("dos1_", b), gravarNumero(r.banda1[b]));
         for (int c = 0; c < canais; ++c) {
-            por(col(c, "Dose"), valor(r.dose[c]));
-            por(col(c, "D8h"), valor(r.d8h[c]));
-            por(col(c, "Dosep"), valor(r.dosep[c]));
-            por(col(c, "Pico"), valor(r.pico[c]));
-            por(col(c, "Max"), valor(r.max[c]));
+            por(col(c, "Dose"), gravarNumero(r.dose[c]));
+            por(col(c, "D8h"), gravarNumero(r.d8h[c]));
+            por(col(c, "Dosep"), gravarNumero(r.dosep[c]));
+            por(col(c, "Pico"), gravarNumero(r.pico[c]));
+            por(col(c, "Max"), gravarNumero(r.max[c]));
             // Readings without Min (the classic model) leave the stored Min alone.
             if (r.temMin[c])
-                por(col(c, "Min"), valor(r.min[c]));
-            por(col(c, "TWA"), valor(r.twa[c]));
-            por(col(c, "NEN"), valor(r.nen[c]));
+                por(col(c, "Min"), gravarNumero(r.min[c]));
+            por(col(c, "TWA"), gravarNumero(r.twa[c]));
+            por(col(c, "NEN"), gravarNumero(r.nen[c]));
         }
         QSqlQuery q(db);
         q.prepare(QStringLiteral("update tb_dos_res set ") + nomes.join(QStringLiteral(" = ?, "))
