@@ -2,6 +2,7 @@
 // Builders of dosimetry evaluations written straight into a fresh database
 // (after ensureSchema), without the download code.
 
+#include "TestDatabase.h"
 #include "TestSupport.h"
 #include "data/Database.h"
 #include "data/Schema.h"
@@ -20,28 +21,8 @@
 
 namespace qhs::test::calc {
 
-inline QSqlDatabase novoBanco(const QString& arquivo, const QString& conexao)
-{
-    QSqlDatabase db = data::openDatabase(arquivo, conexao);
-    data::ensureSchema(db);
-    return db;
-}
-
-inline qint64 inserir(QSqlDatabase& db, const QString& tabela, const QVariantMap& v)
-{
-    QStringList cols, marcas;
-    for (auto it = v.begin(); it != v.end(); ++it) {
-        cols << it.key();
-        marcas << QStringLiteral("?");
-    }
-    QSqlQuery q(db);
-    q.prepare(QStringLiteral("insert into %1 (%2) values (%3)").arg(tabela, cols.join(u','), marcas.join(u',')));
-    for (auto it = v.begin(); it != v.end(); ++it)
-        q.addBindValue(it.value());
-    if (!q.exec())
-        ADD_FAILURE() << "insert " << tabela.toStdString() << ": " << q.lastError().text().toStdString();
-    return q.lastInsertId().toLongLong();
-}
+using qhs::test::inserir;
+using qhs::test::novoBanco;
 
 inline void executar(QSqlDatabase& db, const QString& sql, const QVariantList& args = {})
 {

@@ -3,6 +3,7 @@
 // screen's tests: a header, readings, a result row, events, a final
 // verification and GPS points.
 
+#include "TestDatabase.h"
 #include "TestSupport.h"
 #include "data/Database.h"
 #include "data/Schema.h"
@@ -19,28 +20,8 @@
 
 namespace qhs::test::screen {
 
-inline QSqlDatabase novoBanco(const QString& arquivo, const QString& conexao = QString::fromLatin1(data::kMainConnection))
-{
-    QSqlDatabase db = data::openDatabase(arquivo, conexao);
-    data::ensureSchema(db);
-    return db;
-}
-
-inline qint64 inserir(QSqlDatabase& db, const QString& tabela, const QVariantMap& v)
-{
-    QStringList cols, marcas;
-    for (auto it = v.begin(); it != v.end(); ++it) {
-        cols << it.key();
-        marcas << QStringLiteral("?");
-    }
-    QSqlQuery q(db);
-    q.prepare(QStringLiteral("insert into %1 (%2) values (%3)").arg(tabela, cols.join(u','), marcas.join(u',')));
-    for (auto it = v.begin(); it != v.end(); ++it)
-        q.addBindValue(it.value());
-    if (!q.exec())
-        ADD_FAILURE() << "insert " << tabela.toStdString() << ": " << q.lastError().text().toStdString();
-    return q.lastInsertId().toLongLong();
-}
+using qhs::test::inserir;
+using qhs::test::novoBanco;
 
 inline int contar(QSqlDatabase& db, const QString& sql, const QVariantList& args = {})
 {

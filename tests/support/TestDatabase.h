@@ -1,0 +1,41 @@
+#pragma once
+// A fresh database with the full layout, and rows written straight into it,
+// for tests that start from stored data.
+
+#include "data/Database.h"
+#include "data/Schema.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QStringList>
+#include <QVariantMap>
+#include <gtest/gtest.h>
+
+namespace qhs::test {
+
+inline QSqlDatabase novoBanco(const QString& arquivo,
+                              const QString& conexao = QString::fromLatin1(data::kMainConnection))
+{
+    QSqlDatabase db = data::openDatabase(arquivo, conexao);
+    data::ensureSchema(db);
+    return db;
+}
+
+// Inserts one row (column -> value, values bound); returns its ID.
+inline qint64 inserir(QSqlDatabase& db, const QString& tabela, const QVariantMap& v)
+{
+    QStringList cols, marcas;
+    for (auto it = v.begin(); it != v.end(); ++it) {
+        cols << it.key();
+        marcas << QStringLiteral("?");
+    }
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("insert into %1 (%2) values (%3)").arg(tabela, cols.join(u','), marcas.join(u',')));
+    for (auto it = v.begin(); it != v.end(); ++it)
+        q.addBindValue(it.value());
+    if (!q.exec())
+        ADD_FAILURE() << "insert " << tabela.toStdString() << ": " << q.lastError().text().toStdString();
+    return q.lastInsertId().toLongLong();
+}
+
+}  // namespace qhs::test
