@@ -8,9 +8,9 @@
 
 namespace qhs::sim {
 
-bool parseFaults(const QString& spec, SimFaults& out, QString* error)
+bool parseFaults(const QString& list, SimFaults& out, QString* error)
 {
-    for (const QString& rawItem : spec.split(u',', Qt::SkipEmptyParts)) {
+    for (const QString& rawItem : list.split(u',', Qt::SkipEmptyParts)) {
         const QString item = rawItem.trimmed();
         const QString key = item.section(u'=', 0, 0).trimmed().toLower();
         const QString value = item.section(u'=', 1).trimmed();

@@ -46,7 +46,7 @@ struct SimFaults {
 
 // "silence", "truncate=N", "garble=N", "lf", "blank", "slow=MS", "second-attempt",
 // several joined by ",". False with a message for an unknown item.
-bool parseFaults(const QString& spec, SimFaults& out, QString* error);
+bool parseFaults(const QString& list, SimFaults& out, QString* error);
 
 struct SimEvaluation {
     QString numero;

@@ -24,7 +24,7 @@ int simAcudose(Context& ctx, const QStringList& args)
     auto usage = [&ctx] {
         *ctx.err << "Uso: sim acudose [--rule mini|fw4|classic] [--firmware TEXT] [--serial TEXT] "
                     "[--evaluations N] [--readings N] [--from-txt FILE]... [--baud N] [--paced] "
-                    "[--fault SPEC] [--rx-log FILE]"
+                    "[--fault FAULTS] [--rx-log FILE]"
                  << Qt::endl;
         return 2;
     };
@@ -113,7 +113,7 @@ void registerSimCommands(Registry& r)
 {
     r.add(QStringLiteral("sim acudose"),
           QStringLiteral("sim acudose [--rule mini|fw4|classic] [--firmware TEXT] [--evaluations N] [--readings N] "
-                         "[--from-txt FILE]... [--baud N --paced] [--fault SPEC] [--rx-log FILE]   "
+                         "[--from-txt FILE]... [--baud N --paced] [--fault FAULTS] [--rx-log FILE]   "
                          "dosimetro simulado num pseudo-terminal (imprime o caminho da porta)"),
           simAcudose);
 }
