@@ -1151,34 +1151,30 @@ void TFRelDosimetria::excluirImagemClick(int n)
 
 // --- Companies, people, certificates ---------------------------------------------------------
 
-void TFRelDosimetria::pickEmpresaAvaliada()
+void TFRelDosimetria::pickEmpresa(int kind, const QString& nameColumn, const QString& idColumn,
+                                  const QString& question)
 {
     if (idAtual() == 0)
         return;
-    const QString atual = m_dm->tbdosCab->text(QStringLiteral("EmpresaAvaliada"));
-    const auto r = registers::pickEmpresa(*m_dm, this, registers::EmpresaKind::Avaliada, atual);
+    const QString atual = m_dm->tbdosCab->text(nameColumn);
+    const auto r = registers::pickEmpresa(*m_dm, this, registers::EmpresaKind(kind), atual);
     if (!r || r->text(QStringLiteral("Empresa")) == atual)
         return;
-    if (!atual.isEmpty() &&
-        !dialogs().askYesNo(QStringLiteral("Alteração"), QStringLiteral("Deseja alterar a empresa avaliada?")))
+    if (!atual.isEmpty() && !dialogs().askYesNo(QStringLiteral("Alteração"), question))
         return;
-    gravar({{QStringLiteral("EmpresaAvaliada"), r->text(QStringLiteral("Empresa"))},
-            {QStringLiteral("id_emp_avaliada"), r->id}});
+    gravar({{nameColumn, r->text(QStringLiteral("Empresa"))}, {idColumn, r->id}});
+}
+
+void TFRelDosimetria::pickEmpresaAvaliada()
+{
+    pickEmpresa(int(registers::EmpresaKind::Avaliada), QStringLiteral("EmpresaAvaliada"),
+                QStringLiteral("id_emp_avaliada"), QStringLiteral("Deseja alterar a empresa avaliada?"));
 }
 
 void TFRelDosimetria::pickEmpresaAvaliadora()
 {
-    if (idAtual() == 0)
-        return;
-    const QString atual = m_dm->tbdosCab->text(QStringLiteral("EmpresaAvaliadora"));
-    const auto r = registers::pickEmpresa(*m_dm, this, registers::EmpresaKind::Avaliadora, atual);
-    if (!r || r->text(QStringLiteral("Empresa")) == atual)
-        return;
-    if (!atual.isEmpty() &&
-        !dialogs().askYesNo(QStringLiteral("Alteração"), QStringLiteral("Deseja alterar a empresa avaliadora?")))
-        return;
-    gravar({{QStringLiteral("EmpresaAvaliadora"), r->text(QStringLiteral("Empresa"))},
-            {QStringLiteral("id_emp_avaliadora"), r->id}});
+    pickEmpresa(int(registers::EmpresaKind::Avaliadora), QStringLiteral("EmpresaAvaliadora"),
+                QStringLiteral("id_emp_avaliadora"), QStringLiteral("Deseja alterar a empresa avaliadora?"));
 }
 
 void TFRelDosimetria::pickAvaliado()

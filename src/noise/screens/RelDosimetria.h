@@ -132,6 +132,8 @@ protected:
     bool eventFilter(QObject* o, QEvent* e) override;
 
 private:
+    // Picks a company of the kind (registers::EmpresaKind) into the header's two columns.
+    void pickEmpresa(int kind, const QString& nameColumn, const QString& idColumn, const QString& question);
     struct Campo;
     QWidget* criarLista();
     QWidget* criarResumo();
