@@ -49,18 +49,10 @@ TFAvaliado::TFAvaliado(qhs::data::DM* dm, QWidget* parent) : RegisterForm(dm, dm
     dbMemQualificacao = addMemo(QStringLiteral("Qualificacao"), QStringLiteral("Qualificações do Avaliador"));
     dbMemQualificacao->setMaximumHeight(70);
 
-    imgAvaliado = new PictureBox(QStringLiteral("ImagensAvaliado"), QStringLiteral("img_ava.jpg"), 1000000,
-                                 QStringLiteral("O arquivo deve ser menor que 1000 KB"), this);
-    imgAvaliado->setObjectName(QStringLiteral("imgAvaliado"));
-    imgAvaliado->currentId = [this] {
-        return m_ds->state() == Dataset::State::Insert ? 0 : m_ds->value(QStringLiteral("ID")).toInt();
-    };
+    imgAvaliado = addPicture(QStringLiteral("ImagensAvaliado"), QStringLiteral("img_ava.jpg"), 1000000,
+                    QStringLiteral("O arquivo deve ser menor que 1000 KB"), QStringLiteral("imgAvaliado"), this);
     imgAvaliado->setEnabled(false);
-    Image3 = new QToolButton(this);
-    Image3->setObjectName(QStringLiteral("Image3"));
-    Image3->setIcon(style()->standardIcon(QStyle::SP_TrashIcon));
-    Image3->setToolTip(QStringLiteral("Excluir a imagem"));
-    connect(Image3, &QToolButton::clicked, this, [this] { imgAvaliado->removeWithConfirmation(); });
+    Image3 = addPictureDeleteButton(imgAvaliado, QStringLiteral("Image3"));
 
     auto* g = new QGridLayout;
     int r = 0;

@@ -40,18 +40,10 @@ TFEmpresa::TFEmpresa(qhs::data::DM* dm, QWidget* parent) : RegisterForm(dm, dm->
     dbcep = addLineEdit(QStringLiteral("CEP"), K::Masked, QStringLiteral("CEP"), {}, QStringLiteral("99999-999; "));
     dbestado = addLineEdit(QStringLiteral("UF"), K::Upper, QStringLiteral("UF"));
 
-    imgEmpresa = new PictureBox(QStringLiteral("ImagensEmpresa"), QStringLiteral("img_emp.jpg"), 1000000,
-                                QStringLiteral("O arquivo deve ser menor que 1000 KB"), this);
-    imgEmpresa->setObjectName(QStringLiteral("imgEmpresa"));
-    imgEmpresa->currentId = [this] {
-        return m_ds->state() == Dataset::State::Insert ? 0 : m_ds->value(QStringLiteral("ID")).toInt();
-    };
+    imgEmpresa = addPicture(QStringLiteral("ImagensEmpresa"), QStringLiteral("img_emp.jpg"), 1000000,
+                    QStringLiteral("O arquivo deve ser menor que 1000 KB"), QStringLiteral("imgEmpresa"), this);
     imgEmpresa->setEnabled(false);
-    Image3 = new QToolButton(this);
-    Image3->setObjectName(QStringLiteral("Image3"));
-    Image3->setIcon(style()->standardIcon(QStyle::SP_TrashIcon));
-    Image3->setToolTip(QStringLiteral("Excluir a imagem"));
-    connect(Image3, &QToolButton::clicked, this, [this] { imgEmpresa->removeWithConfirmation(); });
+    Image3 = addPictureDeleteButton(imgEmpresa, QStringLiteral("Image3"));
 
     auto* g = new QGridLayout;
     int r = 0;

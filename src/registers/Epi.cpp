@@ -124,12 +124,8 @@ TFEpi::TFEpi(qhs::data::DM* dm, QWidget* parent) : RegisterForm(dm, dm->tbEPI, p
     left->addLayout(tipo);
     pv->addLayout(left, 3);
 
-    imgEPI = new PictureBox(QStringLiteral("ImagensEPI"), QStringLiteral("img_epi.jpg"), 500000,
-                            QStringLiteral("O arquivo deve ser menor que 500 KB"), pDadosCA);
-    imgEPI->setObjectName(QStringLiteral("imgEPI"));
-    imgEPI->currentId = [this] {
-        return m_ds->state() == Dataset::State::Insert ? 0 : m_ds->value(QStringLiteral("ID")).toInt();
-    };
+    imgEPI = addPicture(QStringLiteral("ImagensEPI"), QStringLiteral("img_epi.jpg"), 500000,
+                        QStringLiteral("O arquivo deve ser menor que 500 KB"), QStringLiteral("imgEPI"), pDadosCA);
     imgEPI->setMinimumSize(160, 160);
     pv->addWidget(imgEPI, 1);
 

@@ -4,6 +4,7 @@
 #include "platform/DbValue.h"
 #include "platform/Dialogs.h"
 #include "platform/Formats.h"
+#include "registers/Pictures.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -525,6 +526,27 @@ void RegisterForm::reopenOnShow()
         return;  // the picker's caller prepared the rows
     m_ds->close();
     m_ds->open();
+}
+
+PictureBox* RegisterForm::addPicture(const QString& folder, const QString& file, qint64 maxBytes,
+                                     const QString& tooBigMessage, const QString& objectName, QWidget* parent)
+{
+    auto* box = new PictureBox(folder, file, maxBytes, tooBigMessage, parent);
+    box->setObjectName(objectName);
+    box->currentId = [this] {
+        return m_ds->state() == Dataset::State::Insert ? 0 : m_ds->value(QStringLiteral("ID")).toInt();
+    };
+    return box;
+}
+
+QToolButton* RegisterForm::addPictureDeleteButton(PictureBox* box, const QString& objectName)
+{
+    auto* b = new QToolButton(this);
+    b->setObjectName(objectName);
+    b->setIcon(style()->standardIcon(QStyle::SP_TrashIcon));
+    b->setToolTip(QStringLiteral("Excluir a imagem"));
+    connect(b, &QToolButton::clicked, box, [box] { box->removeWithConfirmation(); });
+    return b;
 }
 
 }  // namespace qhs::registers

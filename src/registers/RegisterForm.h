@@ -113,6 +113,12 @@ Q_SIGNALS:
     void currentRowShown();
 
 protected:
+    // A picture of the current row kept as a file under folder (see
+    // Pictures.h), bound to the row's ID; empty rows being inserted have none.
+    class PictureBox* addPicture(const QString& folder, const QString& file, qint64 maxBytes,
+                                 const QString& tooBigMessage, const QString& objectName, QWidget* parent);
+    // The button that deletes that picture, after asking.
+    QToolButton* addPictureDeleteButton(class PictureBox* box, const QString& objectName);
     RegisterForm(qhs::data::DM* dm, Dataset* ds, QWidget* parent);
 
     // Layout helpers for the screens.
