@@ -3,11 +3,13 @@
 // own register function (called from main.cpp); a command gets the words after
 // its name and the global options, and returns the process exit status.
 
+#include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
 #include <QTextStream>
 #include <functional>
 #include <map>
+#include <optional>
 
 namespace qhs::cli {
 
@@ -18,6 +20,13 @@ struct Context {
 };
 
 using CommandFn = std::function<int(Context&, const QStringList& args)>;
+
+// Opens the working database (ctx.dbPath) and brings its layout up to date;
+// on failure says why on standard error and returns nullopt.
+std::optional<QSqlDatabase> openWorkingDatabase(Context& ctx);
+// The same, then runs fn on it; exit status 1 when the database cannot be
+// opened or fn throws.
+int withDatabase(Context& ctx, const std::function<int(QSqlDatabase&)>& fn);
 
 struct Command {
     QString usage;  // one line shown by "qhs-cli help"

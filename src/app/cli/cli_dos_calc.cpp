@@ -34,19 +34,6 @@ std::optional<qint64> lerId(const QString& s)
     return v;
 }
 
-// Opens the database, brings its layout up to date and runs fn on it.
-int comBanco(Context& ctx, const std::function<int(QSqlDatabase&)>& fn)
-{
-    try {
-        QSqlDatabase db = data::openDatabase(ctx.dbPath);
-        data::ensureSchema(db);
-        return fn(db);
-    } catch (const std::exception& e) {
-        *ctx.err << QString::fromUtf8(e.what()) << Qt::endl;
-        return 1;
-    }
-}
-
 int informar(Context& ctx, const StatusDos& st)
 {
     if (!st.mensagem.isEmpty())
@@ -80,7 +67,7 @@ int recalc(Context& ctx, const QStringList& args)
     }
     if (!id)
         return usar(ctx, kUsoRecalc);
-    return comBanco(ctx, [&](QSqlDatabase& db) { return informar(ctx, recalculoNovo(db, *id, op)); });
+    return withDatabase(ctx, [&](QSqlDatabase& db) { return informar(ctx, recalculoNovo(db, *id, op)); });
 }
 
 int cut(Context& ctx, const QStringList& args)
@@ -108,7 +95,7 @@ int cut(Context& ctx, const QStringList& args)
     p.idDos = *id;
     p.idPrimeira = *primeira;
     p.idUltima = *ultima;
-    return comBanco(ctx, [&](QSqlDatabase& db) { return informar(ctx, removerPeriodo(db, p)); });
+    return withDatabase(ctx, [&](QSqlDatabase& db) { return informar(ctx, removerPeriodo(db, p)); });
 }
 
 int restore(Context& ctx, const QStringList& args)
@@ -116,7 +103,7 @@ int restore(Context& ctx, const QStringList& args)
     const std::optional<qint64> id = args.size() == 1 ? lerId(args[0]) : std::nullopt;
     if (!id)
         return usar(ctx, kUsoRestore);
-    return comBanco(ctx, [&](QSqlDatabase& db) { return informar(ctx, restaurarCortes(db, *id)); });
+    return withDatabase(ctx, [&](QSqlDatabase& db) { return informar(ctx, restaurarCortes(db, *id)); });
 }
 
 int stats(Context& ctx, const QStringList& args)
@@ -124,7 +111,7 @@ int stats(Context& ctx, const QStringList& args)
     const std::optional<qint64> id = args.size() == 1 ? lerId(args[0]) : std::nullopt;
     if (!id)
         return usar(ctx, kUsoStats);
-    return comBanco(ctx, [&](QSqlDatabase& db) {
+    return withDatabase(ctx, [&](QSqlDatabase& db) {
         CabecalhoDos cab;
         QString erro;
         if (!lerCabecalho(db, *id, cab, &erro)) {
@@ -172,7 +159,7 @@ int show(Context& ctx, const QStringList& args)
     const std::optional<qint64> id = args.size() == 1 ? lerId(args[0]) : std::nullopt;
     if (!id)
         return usar(ctx, kUsoShow);
-    return comBanco(ctx, [&](QSqlDatabase& db) {
+    return withDatabase(ctx, [&](QSqlDatabase& db) {
         QJsonObject cab, res, tudo;
         QString erro;
         if (!linhaJson(db, QStringLiteral("select * from tb_dos_cab where ID = ?"), *id, cab, &erro)) {

@@ -90,14 +90,10 @@ int dosDownload(Context& ctx, const QStringList& args)
         *ctx.err << "Uso: dos download --port PATH [--baud N] (--all | NUMBER...)" << Qt::endl;
         return 2;
     }
-    QSqlDatabase db;
-    try {
-        db = data::openDatabase(ctx.dbPath);
-        data::ensureSchema(db);
-    } catch (const std::exception& e) {
-        *ctx.err << "Falha ao abrir o banco de dados: " << QString::fromLocal8Bit(e.what()) << Qt::endl;
+    auto opened = openWorkingDatabase(ctx);
+    if (!opened)
         return 1;
-    }
+    QSqlDatabase db = *opened;
     noise::DosDownload d;
     wire(d, ctx);
     d.setDatabase(db);

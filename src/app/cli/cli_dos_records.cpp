@@ -39,14 +39,10 @@ int importTxt(Context& ctx, const QStringList& args)
         return 2;
     }
 
-    QSqlDatabase db;
-    try {
-        db = data::openDatabase(ctx.dbPath);
-        data::ensureSchema(db);
-    } catch (const std::exception& e) {
-        *ctx.err << "Falha ao abrir o banco de dados: " << QString::fromLocal8Bit(e.what()) << Qt::endl;
+    auto opened = openWorkingDatabase(ctx);
+    if (!opened)
         return 1;
-    }
+    QSqlDatabase db = *opened;
 
     QTextStream* err = ctx.err;
     const auto log = [err](const QString& level, const QString& text) {
