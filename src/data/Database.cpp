@@ -33,6 +33,10 @@ QSqlDatabase openDatabase(const QString& path, const QString& connectionName)
     q.exec(QStringLiteral("PRAGMA journal_mode=WAL"));
     q.exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
     q.exec(QStringLiteral("PRAGMA foreign_keys=OFF"));
+    // Evaluations are read whole (100,000 readings and more): map the file and
+    // keep a larger page cache (64 MiB) so a second read does not go to the disk.
+    q.exec(QStringLiteral("PRAGMA mmap_size=268435456"));
+    q.exec(QStringLiteral("PRAGMA cache_size=-65536"));
     return db;
 }
 
