@@ -1177,34 +1177,31 @@ void TFRelDosimetria::pickEmpresaAvaliadora()
                 QStringLiteral("id_emp_avaliadora"), QStringLiteral("Deseja alterar a empresa avaliadora?"));
 }
 
-void TFRelDosimetria::pickAvaliado()
+void TFRelDosimetria::pickPessoa(int kind, const QString& companyColumn, const QString& nameColumn,
+                                 const QString& question, QVariantMap (*valores)(const QVariantMap&))
 {
     if (idAtual() == 0)
         return;
-    const QString empresa = m_dm->tbdosCab->text(QStringLiteral("EmpresaAvaliada"));
-    const QString atual = m_dm->tbdosCab->text(QStringLiteral("NomeAvaliado"));
-    const auto r = registers::pickAvaliado(*m_dm, this, registers::PessoaKind::Avaliado, empresa, atual);
+    const QString empresa = m_dm->tbdosCab->text(companyColumn);
+    const QString atual = m_dm->tbdosCab->text(nameColumn);
+    const auto r = registers::pickAvaliado(*m_dm, this, registers::PessoaKind(kind), empresa, atual);
     if (!r)
         return;
-    if (!mesmoTexto(r->value(QStringLiteral("Nome")), atual) &&
-        !dialogs().askYesNo(QStringLiteral("Alteração"), QStringLiteral("Deseja alterar o avaliado?")))
+    if (!mesmoTexto(r->value(QStringLiteral("Nome")), atual) && !dialogs().askYesNo(QStringLiteral("Alteração"), question))
         return;
-    gravar(valoresAvaliado(r->fields));
+    gravar(valores(r->fields));
+}
+
+void TFRelDosimetria::pickAvaliado()
+{
+    pickPessoa(int(registers::PessoaKind::Avaliado), QStringLiteral("EmpresaAvaliada"), QStringLiteral("NomeAvaliado"),
+               QStringLiteral("Deseja alterar o avaliado?"), &valoresAvaliado);
 }
 
 void TFRelDosimetria::pickAvaliador()
 {
-    if (idAtual() == 0)
-        return;
-    const QString empresa = m_dm->tbdosCab->text(QStringLiteral("EmpresaAvaliadora"));
-    const QString atual = m_dm->tbdosCab->text(QStringLiteral("Avaliador"));
-    const auto r = registers::pickAvaliado(*m_dm, this, registers::PessoaKind::Avaliador, empresa, atual);
-    if (!r)
-        return;
-    if (!mesmoTexto(r->value(QStringLiteral("Nome")), atual) &&
-        !dialogs().askYesNo(QStringLiteral("Alteração"), QStringLiteral("Deseja alterar o avaliador?")))
-        return;
-    gravar(valoresAvaliador(r->fields));
+    pickPessoa(int(registers::PessoaKind::Avaliador), QStringLiteral("EmpresaAvaliadora"), QStringLiteral("Avaliador"),
+               QStringLiteral("Deseja alterar o avaliador?"), &valoresAvaliador);
 }
 
 void TFRelDosimetria::pickCalibrador()

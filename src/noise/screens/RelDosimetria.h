@@ -134,6 +134,9 @@ protected:
 private:
     // Picks a company of the kind (registers::EmpresaKind) into the header's two columns.
     void pickEmpresa(int kind, const QString& nameColumn, const QString& idColumn, const QString& question);
+    // Picks a person of the kind (registers::PessoaKind) of the header's company into the header.
+    void pickPessoa(int kind, const QString& companyColumn, const QString& nameColumn, const QString& question,
+                    QVariantMap (*valores)(const QVariantMap&));
     struct Campo;
     QWidget* criarLista();
     QWidget* criarResumo();
