@@ -159,18 +159,7 @@ TFRelDosimetria::TFRelDosimetria(data::DM* dm, const QString& appDir, QWidget* p
     // Classic page set: two channels.
     m_pageAcudose->addTab(m_resumo, QStringLiteral("Resumo"));
     {
-        auto* eve = novaGrade(m_pageAcudose);
-        auto* me = new ModeloEventos(m_dm->tbdosEve, eve);
-        me->setReadOnly(true);
-        me->setColumns({{QStringLiteral("Data"), QStringLiteral("Data"), QStringLiteral("dd/mm/yyyy"), true},
-                        {QStringLiteral("Hora"), QStringLiteral("Hora"), QStringLiteral("hh:nn:ss"), true},
-                        {QStringLiteral("Status"), QStringLiteral("Status"), {}, true},
-                        {QStringLiteral("motivo"), QStringLiteral("Motivo"), {}, true},
-                        {QStringLiteral("H1"), QStringLiteral("Início"), {}, true},
-                        {QStringLiteral("H2"), QStringLiteral("Fim"), {}, true}});
-        eve->setModel(me);
-        eve->setObjectName(QStringLiteral("GridEve"));
-        m_pageAcudose->addTab(eve, QStringLiteral("Eventos"));
+        m_pageAcudose->addTab(criarGradeEventos(m_pageAcudose, QStringLiteral("GridEve")), QStringLiteral("Eventos"));
 
         m_gridLeiClassica = novaGrade(m_pageAcudose);
         m_modeloLeiClassica = new LeiturasModelo(m_gridLeiClassica);
@@ -205,18 +194,7 @@ TFRelDosimetria::TFRelDosimetria(data::DM* dm, const QString& appDir, QWidget* p
         lf->addWidget(split);
         m_pageMini->addTab(m_paginaFreq, QStringLiteral("Frenquências"));
 
-        auto* eve = novaGrade(m_pageMini);
-        auto* me = new ModeloEventos(m_dm->tbdosEve, eve);
-        me->setReadOnly(true);
-        me->setColumns({{QStringLiteral("Data"), QStringLiteral("Data"), QStringLiteral("dd/mm/yyyy"), true},
-                        {QStringLiteral("Hora"), QStringLiteral("Hora"), QStringLiteral("hh:nn:ss"), true},
-                        {QStringLiteral("Status"), QStringLiteral("Status"), {}, true},
-                        {QStringLiteral("motivo"), QStringLiteral("Motivo"), {}, true},
-                        {QStringLiteral("H1"), QStringLiteral("Início"), {}, true},
-                        {QStringLiteral("H2"), QStringLiteral("Fim"), {}, true}});
-        eve->setModel(me);
-        eve->setObjectName(QStringLiteral("GridEveMini"));
-        m_pageMini->addTab(eve, QStringLiteral("Eventos"));
+        m_pageMini->addTab(criarGradeEventos(m_pageMini, QStringLiteral("GridEveMini")), QStringLiteral("Eventos"));
         m_pageMini->addTab(criarImagens(true), QStringLiteral("Imagens"));
     }
     m_conjuntos->addWidget(m_pageAcudose);
@@ -542,6 +520,23 @@ QWidget* TFRelDosimetria::criarResumo()
     grade->setColumnStretch(1, 1);
     scroll->setWidget(w);
     return scroll;
+}
+
+// The events grid of either page set (cut records included).
+QTableView* TFRelDosimetria::criarGradeEventos(QWidget* pai, const QString& nome)
+{
+    auto* eve = novaGrade(pai);
+    auto* me = new ModeloEventos(m_dm->tbdosEve, eve);
+    me->setReadOnly(true);
+    me->setColumns({{QStringLiteral("Data"), QStringLiteral("Data"), QStringLiteral("dd/mm/yyyy"), true},
+                    {QStringLiteral("Hora"), QStringLiteral("Hora"), QStringLiteral("hh:nn:ss"), true},
+                    {QStringLiteral("Status"), QStringLiteral("Status"), {}, true},
+                    {QStringLiteral("motivo"), QStringLiteral("Motivo"), {}, true},
+                    {QStringLiteral("H1"), QStringLiteral("Início"), {}, true},
+                    {QStringLiteral("H2"), QStringLiteral("Fim"), {}, true}});
+    eve->setModel(me);
+    eve->setObjectName(nome);
+    return eve;
 }
 
 QWidget* TFRelDosimetria::criarImagens(bool mini)

@@ -141,6 +141,7 @@ private:
     QWidget* criarLista();
     QWidget* criarResumo();
     QWidget* criarImagens(bool mini);
+    QTableView* criarGradeEventos(QWidget* pai, const QString& nome);
     QWidget* criarPaginaCanalMini(int canal);
     QWidget* criarGraficos();
     void paginaPrincipalMudou(int index);
