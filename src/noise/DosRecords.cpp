@@ -447,12 +447,10 @@ private:
         h.ajAjustado = text(f.next());
     }
 
-    void classicEvent(const QString& line, int n)
+    // The status field of an event line (both formats); false, logged and
+    // counted as skipped, when it is not a whole number.
+    bool readEventStatus(Fields& f, int n, DosEvent& e)
     {
-        Fields f(line);
-        f.skip(1);
-        DosEvent e;
-        e.line = n;
         const QStringView st = f.next();
         const Whole w = readWhole(st);
         if (w.state == Conv::Bad || w.value < INT_MIN || w.value > INT_MAX) {
@@ -460,10 +458,21 @@ private:
                                      .arg(n)
                                      .arg(quoted(st.trimmed())));
             ++m_s.skippedLines;
-            return;
+            return false;
         }
         if (w.state == Conv::Ok)
             e.status = int(w.value);
+        return true;
+    }
+
+    void classicEvent(const QString& line, int n)
+    {
+        Fields f(line);
+        f.skip(1);
+        DosEvent e;
+        e.line = n;
+        if (!readEventStatus(f, n, e))
+            return;
         Conv c;
         const QStringView d = f.next();
         e.data = readDate(d, &c);
@@ -806,17 +815,8 @@ private:
         f.skip(1);
         DosEvent e;
         e.line = n;
-        const QStringView st = f.next();
-        const Whole w = readWhole(st);
-        if (w.state == Conv::Bad || w.value < INT_MIN || w.value > INT_MAX) {
-            log(kDosLogBanco, n, QStringLiteral("Evento: linha %1: status invalido (%2); evento ignorado.")
-                                     .arg(n)
-                                     .arg(quoted(st.trimmed())));
-            ++m_s.skippedLines;
+        if (!readEventStatus(f, n, e))
             return;
-        }
-        if (w.state == Conv::Ok)
-            e.status = int(w.value);
         const Combined cmb = splitCombined(f.next());
         Conv c;
         e.hora = readTime(cmb.timeText, &c);
