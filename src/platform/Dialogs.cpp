@@ -28,9 +28,32 @@ ScriptedDialogs& installScriptedDialogs()
     return ref;
 }
 
+void Dialogs::show(const Status& status)
+{
+    if (status.message().isEmpty())
+        return;
+    switch (status.severity()) {
+    case Severity::Info:
+        info(status.message());
+        break;
+    case Severity::Warning:
+        atencao(status.message());
+        break;
+    case Severity::Error:
+        erro(status.message());
+        break;
+    }
+}
+
 void ScriptedDialogs::message(MsgIcon icon, const QString& caption, const QString& text)
 {
     shown.push_back({QStringLiteral("message"), caption, text, icon});
+    if (icon != MsgIcon::Error)
+        return;
+    if (m_expectedErrors > 0)
+        --m_expectedErrors;
+    else if (onUnexpectedError)
+        onUnexpectedError(caption, text);
 }
 
 bool ScriptedDialogs::askYesNo(const QString& caption, const QString& text)

@@ -5,9 +5,12 @@
 // was asked, so no test ever blocks on a modal window. Logic libraries never
 // call it: they report through callbacks and the screens decide what to show.
 
+#include "platform/Result.h"
+
 #include <QString>
 #include <QStringList>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -36,6 +39,10 @@ public:
     void atencao(const QString& text) { message(MsgIcon::Warning, QStringLiteral("Atenção"), text); }
     void erro(const QString& text) { message(MsgIcon::Error, QStringLiteral("Erro"), text); }
     void info(const QString& text) { message(MsgIcon::Information, QStringLiteral("Aviso"), text); }
+
+    // Shows what a logic function returned: nothing when ok without a note;
+    // a note as "Aviso", a refusal as "Atenção", a failure as "Erro".
+    void show(const Status& status);
 };
 
 // The process's dialogs. Defaults to ScriptedDialogs with no answers (every
@@ -67,9 +74,20 @@ public:
     std::deque<QString> fileAnswers;  // open, save and folder dialogs share one queue
 
     std::vector<Shown> shown;
+
+    // An error box (MsgIcon::Error) that the test did not announce is a
+    // fault: it goes to onUnexpectedError, which the test runner makes a
+    // test failure. A test that provokes errors on purpose announces how many.
+    void expectErrors(int count) { m_expectedErrors += count; }
+    int expectedErrorsLeft() const { return m_expectedErrors; }
+    static inline std::function<void(const QString& caption, const QString& text)> onUnexpectedError;
+
     // Texts of every message box shown, in order.
     QStringList messages() const;
     void clear() { shown.clear(); }
+
+private:
+    int m_expectedErrors = 0;
 };
 
 // Installs a fresh ScriptedDialogs as the process's dialogs and returns it.
