@@ -1,0 +1,277 @@
+#include "vibration/VibStore.h"
+
+#include "platform/DbValue.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QVariant>
+
+#include <stdexcept>
+
+namespace qhs::vibration {
+
+namespace {
+
+const QVariant kNullDouble{QMetaType::fromType<double>()};
+const QVariant kNullText{QMetaType::fromType<QString>()};
+
+struct StoreError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+QVariant dbl(double v) { return vibIsNull(v) ? kNullDouble : QVariant(v); }
+QVariant txt(const QString& s) { return s.isNull() ? kNullText : QVariant(s); }
+
+// Stored date/time texts, built digit by digit (a download repeats one date
+// over thousands of rows; the last one is kept).
+void put2(QChar* p, int v)
+{
+    p[0] = QChar(u'0' + v / 10);
+    p[1] = QChar(u'0' + v % 10);
+}
+
+QVariant dateValue(const QDate& d)
+{
+    if (!d.isValid() || d.year() < 1000 || d.year() > 9999)
+        return kNullText;
+    static thread_local QDate lastDate;
+    static thread_local QVariant lastValue;
+    if (d == lastDate)
+        return lastValue;
+    QString s = QStringLiteral("0000-00-00 00:00:00");
+    QChar* p = s.data();
+    put2(p, d.year() / 100);
+    put2(p + 2, d.year() % 100);
+    put2(p + 5, d.month());
+    put2(p + 8, d.day());
+    lastDate = d;
+    lastValue = QVariant(s);
+    return lastValue;
+}
+
+QVariant timeValue(const QTime& t)
+{
+    if (!t.isValid())
+        return kNullText;
+    QString s = QStringLiteral("1899-12-30 00:00:00");
+    QChar* p = s.data();
+    put2(p + 11, t.hour());
+    put2(p + 14, t.minute());
+    put2(p + 17, t.second());
+    return QVariant(s);
+}
+
+QString insertSql(const QString& table, const QStringList& columns)
+{
+    QStringList marks;
+    for (qsizetype i = 0; i < columns.size(); ++i)
+        marks << QStringLiteral("?");
+    return QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(table, columns.join(u','), marks.join(u','));
+}
+
+class Insert {
+public:
+    Insert(QSqlDatabase& db, const QString& table, const QStringList& columns) : m_q(db), m_table(table)
+    {
+        if (!m_q.prepare(insertSql(table, columns)))
+            throw StoreError(QStringLiteral("%1: %2").arg(table, m_q.lastError().text()).toStdString());
+        m_q.setForwardOnly(true);
+    }
+    QSqlQuery& q() { return m_q; }
+    qint64 exec(const QVariantList& values)
+    {
+        for (int i = 0; i < values.size(); ++i)
+            m_q.bindValue(i, values[i]);
+        if (!m_q.exec())
+            throw StoreError(QStringLiteral("%1: %2").arg(m_table, m_q.lastError().text()).toStdString());
+        return m_q.lastInsertId().toLongLong();
+    }
+
+private:
+    QSqlQuery m_q;
+    QString m_table;
+};
+
+const char* const kValueColumns[6] = {"VMedAMR_", "VMax_", "VMin_", "VPico_", "VPicoPico_", "VVDVj_"};
+
+QStringList rowColumns(bool withTime)
+{
+    QStringList c{QStringLiteral("Data"), QStringLiteral("Hora")};
+    for (const QString& a : vibAxisCodes()) {
+        c << a;
+        for (const char* v : kValueColumns)
+            c << QString::fromLatin1(v) + a;
+    }
+    c << QStringLiteral("ID_Vib") << QStringLiteral("NivelBat");
+    if (withTime)
+        c << QStringLiteral("TempoAmostrado");
+    return c;
+}
+
+QVariantList rowValues(const VibRow& r, qint64 id, bool withTime)
+{
+    QVariantList v;
+    v.reserve(48);
+    v << dateValue(r.data) << timeValue(r.hora);
+    for (const VibAxisValues& a : r.axis) {
+        if (!a.set) {
+            v << kNullText;
+            for (int i = 0; i < 6; ++i)
+                v << kNullDouble;
+            continue;
+        }
+        v << txt(a.label);
+        for (double x : a.v)
+            v << dbl(x);
+    }
+    v << QVariant(double(id)) << dbl(r.nivelBat);
+    if (withTime)
+        v << (r.tempoAmostrado ? durationToDb(*r.tempoAmostrado) : kNullText);
+    return v;
+}
+
+QStringList headerColumns()
+{
+    QStringList c{QStringLiteral("Modelo"),  QStringLiteral("NumSerie"), QStringLiteral("DataCalibEquip"),
+                  QStringLiteral("VersaoFirmware"), QStringLiteral("NivelBat"), QStringLiteral("InterDL"),
+                  QStringLiteral("Data"), QStringLiteral("Hora")};
+    for (const char* ch : {"CanalA", "CanalB"}) {
+        for (const char* p : {"Tipo_", "Range_", "NumCertCalib_", "DataCalib_", "Sns1_", "Sns2_", "Sns3_",
+                              "AcTrxl_", "TipoPond_", "Eixo1_", "Eixo1P_", "Eixo1F_", "Eixo2_", "Eixo2P_",
+                              "Eixo2F_", "Eixo3_", "Eixo3P_", "Eixo3F_"})
+            c << QString::fromLatin1(p) + QString::fromLatin1(ch);
+    }
+    return c;
+}
+
+QVariantList headerValues(const VibHeader& h)
+{
+    QVariantList v{txt(h.modelo), txt(h.numSerie), dateValue(h.dataCalibEquip), txt(h.versaoFirmware),
+                   dbl(h.nivelBat), dbl(h.interDL), dateValue(h.data), timeValue(h.hora)};
+    for (const VibChannel& c : h.canal) {
+        v << txt(c.tipo) << txt(c.range) << txt(c.numCertCalib) << dateValue(c.dataCalib) << dbl(c.sns[0])
+          << dbl(c.sns[1]) << dbl(c.sns[2]) << txt(c.acTrxl) << txt(c.tipoPond);
+        for (int i = 0; i < 3; ++i)
+            v << txt(c.eixo[i]) << txt(c.eixoP[i]) << dbl(c.eixoF[i]);
+    }
+    return v;
+}
+
+QStringList bandColumns(const char* link)
+{
+    QStringList c{QString::fromLatin1(link), QStringLiteral("Canal")};
+    c << vibBandColumns();
+    return c;
+}
+
+QVariantList bandValues(qint64 link, const VibBandRow& b)
+{
+    QVariantList v{QVariant(link), QVariant(b.canal)};
+    for (double x : b.values)
+        v << dbl(x);
+    return v;
+}
+
+void writeAll(QSqlDatabase& db, const VibStaging& s, VibStoreSummary& out)
+{
+    Insert cab(db, QStringLiteral("tb_vib_cab"), headerColumns());
+    const qint64 id = cab.exec(headerValues(s.header));
+    if (id < 1)
+        throw StoreError("o banco nao gerou o ID do cabecalho");
+    out.headerId = id;
+
+    if (!s.events.isEmpty()) {
+        Insert ev(db, QStringLiteral("tb_vib_eve"),
+                  {QStringLiteral("ID_Vib"), QStringLiteral("Data"), QStringLiteral("Hora"), QStringLiteral("Status"),
+                   QStringLiteral("Origem"), QStringLiteral("NivelBat")});
+        for (const VibEvent& e : s.events)
+            ev.exec({QVariant(double(id)), dateValue(e.data), timeValue(e.hora), txt(e.status), txt(e.origem),
+                     dbl(e.nivelBat)});
+        out.events = int(s.events.size());
+    }
+
+    std::vector<qint64> medIds;
+    medIds.reserve(s.med.size());
+    if (!s.med.empty()) {
+        Insert med(db, QStringLiteral("tb_vib_med"), rowColumns(false));
+        for (const VibRow& r : s.med)
+            medIds.push_back(med.exec(rowValues(r, id, false)));
+        out.history = int(s.med.size());
+    }
+    if (!s.resC.empty()) {
+        Insert rc(db, QStringLiteral("tb_vib_res_c"), rowColumns(true));
+        for (const VibRow& r : s.resC)
+            rc.exec(rowValues(r, id, true));
+        out.resultsC = int(s.resC.size());
+    }
+    if (!s.resF.empty()) {
+        Insert rf(db, QStringLiteral("tb_vib_res_f"), rowColumns(true));
+        for (const VibRow& r : s.resF)
+            rf.exec(rowValues(r, id, true));
+        out.resultsF = int(s.resF.size());
+    }
+    if (!s.gps.isEmpty()) {
+        Insert g(db, QStringLiteral("tb_vib_gps"),
+                 {QStringLiteral("ID_VIB"), QStringLiteral("DATA"), QStringLiteral("HORA"), QStringLiteral("LATITUDE"),
+                  QStringLiteral("LONGITUDE")});
+        for (const VibGpsPoint& p : s.gps)
+            g.exec({QVariant(id), dateValue(p.data), timeValue(p.hora), txt(p.latitude), txt(p.longitude)});
+        out.gpsPoints = int(s.gps.size());
+    }
+    if (!s.bands.empty()) {
+        Insert b(db, QStringLiteral("tb_vib_freq"), bandColumns("ID_Vib_Med"));
+        for (const VibBandRow& r : s.bands)
+            b.exec(bandValues(medIds.at(size_t(r.medIndex)), r));
+    }
+    if (!s.bandsF.empty()) {
+        Insert b(db, QStringLiteral("tb_vib_freq_f"), bandColumns("ID_Vib"));
+        for (const VibBandRow& r : s.bandsF)
+            b.exec(bandValues(id, r));
+    }
+    out.bands = int(s.bands.size() + s.bandsF.size());
+}
+
+}  // namespace
+
+Result<VibStoreSummary> storeVibEvaluation(QSqlDatabase& db, const VibStaging& staging, const VibLogFn& log)
+{
+    auto fail = [&](const QString& message) -> Result<VibStoreSummary> {
+        if (log)
+            log(QString::fromLatin1(kVibLogBanco), message);
+        return Status::error(message);
+    };
+    if (!staging.headerOk)
+        return fail(staging.headerError.isEmpty() ? QStringLiteral("Cabecalho da avaliacao invalido. Nada foi gravado.")
+                                                  : staging.headerError);
+    if (!db.transaction())
+        return fail(QStringLiteral("Nao foi possivel iniciar a gravacao: ") + db.lastError().text());
+    VibStoreSummary out;
+    try {
+        writeAll(db, staging, out);
+    } catch (const std::exception& e) {
+        db.rollback();
+        return fail(QStringLiteral("Avaliacao nao gravada (nada foi gravado): ") + QString::fromUtf8(e.what()));
+    }
+    if (!db.commit()) {
+        const QString err = db.lastError().text();
+        db.rollback();
+        return fail(QStringLiteral("Avaliacao nao gravada (nada foi gravado): ") + err);
+    }
+    out.skippedLines = staging.skippedLines;
+    if (log)
+        log(QString::fromLatin1(kVibLogBanco),
+            QStringLiteral("Avaliacao gravada: ID=%1, historico=%2, eventos=%3").arg(out.headerId).arg(out.history).arg(out.events));
+    if (staging.skippedLines > 0)
+        return {out, Status::info(QStringLiteral("%1 linha(s) ignorada(s); veja o log tecnico.").arg(staging.skippedLines))};
+    return out;
+}
+
+Result<VibStoreSummary> importVibLines(QSqlDatabase& db, const QStringList& lines, VibDialect dialect,
+                                       const VibLogFn& log)
+{
+    const VibStaging s = parseVibRecords(lines, dialect);
+    emitVibLog(s, log);
+    return storeVibEvaluation(db, s, log);
+}
+
+}  // namespace qhs::vibration
