@@ -1,7 +1,9 @@
 #include "DosGenerator.h"
 
 #include <QRandomGenerator>
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace qhs::sim {
 
@@ -40,17 +42,91 @@ private:
     double m_level = 84.0;
 };
 
-// Dose in % for a minute-long interval at level L (criterion 85 dB, exchange 5 dB, 8 h).
-double doseFor(double level, int seconds, double q = 5.0)
+// What the instrument computes, written here on its own (not taken from the
+// program's calculation) so that a test comparing the two means something.
+// Criterion C in dB, exchange rate q in dB, journey 480 min.
+constexpr double kCriterio = 85.0;
+constexpr double kJornadaMin = 480.0;
+
+// Dose in % of an interval of `seconds` at level L: (T / 480 min) 100 2^((L - C) / q).
+double doseFor(double level, int seconds, double q)
 {
-    return 100.0 * (seconds / 28800.0) * std::pow(2.0, (level - 85.0) / q);
+    return 100.0 * (seconds / 60.0 / kJornadaMin) * std::pow(2.0, (level - kCriterio) / q);
 }
 
-QStringList bands(Levels& lv, double level, int count)
+// Lavg of a dose D (%) over T minutes: C + (q / log10 2) log10(D 480 / (T 100)).
+double lavgOf(double dosePct, double tMin, double q)
+{
+    if (dosePct <= 0.0 || tMin <= 0.0)
+        return 0.0;
+    return kCriterio + q / std::log10(2.0) * std::log10(dosePct * kJornadaMin / (tMin * 100.0));
+}
+
+// Dose (%) of T minutes at level L.
+double doseInMinutes(double tMin, double level, double q)
+{
+    return tMin * 100.0 / kJornadaMin * std::pow(2.0, (level - kCriterio) / q);
+}
+
+// Level normalised to T minutes: (q / log10 2) log10(T / 480) + L.
+double levelOver(double tMin, double level, double q)
+{
+    return q / std::log10(2.0) * std::log10(tMin / kJornadaMin) + level;
+}
+
+// The instrument prints one decimal; it rounds halves away from zero.
+double dec(double v, int decimals)
+{
+    const double f = std::pow(10.0, decimals);
+    return std::round(v * f) / f;
+}
+
+// Energy mean of levels in dB (equal weights).
+class EnergyMean {
+public:
+    void add(double level) { m_sum += std::pow(10.0, level / 10.0); ++m_n; }
+    double value() const { return m_n ? 10.0 * std::log10(m_sum / m_n) : 0.0; }
+
+private:
+    double m_sum = 0.0;
+    int m_n = 0;
+};
+
+// The extremes and energy means a channel's result line reports, built from the
+// values exactly as printed on its reading lines.
+struct ChannelTotals {
+    double dose = 0.0;  // %
+    double pico = 0.0, max = 0.0, min = 1000.0;
+    EnergyMean leq;
+    std::vector<EnergyMean> bands;
+
+    void seen(double p, double mx, double mn)
+    {
+        pico = std::max(pico, p);
+        max = std::max(max, mx);
+        min = std::min(min, mn);
+    }
+};
+
+QStringList bands(Levels& lv, double level, int count, std::vector<EnergyMean>* means = nullptr)
+{
+    QStringList out;
+    if (means && means->size() < size_t(count))
+        means->resize(count);
+    for (int i = 0; i < count; ++i) {
+        const double b = dec(level - 6.0 + 0.5 * i + lv.jitter(1.0), 1);
+        if (means)
+            (*means)[i].add(b);
+        out << num(b);
+    }
+    return out;
+}
+
+QStringList bandMeans(const std::vector<EnergyMean>& means, int count)
 {
     QStringList out;
     for (int i = 0; i < count; ++i)
-        out << num(level - 6.0 + 0.5 * i + lv.jitter(1.0));
+        out << num(i < int(means.size()) ? means[size_t(i)].value() : 0.0);
     return out;
 }
 
@@ -78,32 +154,41 @@ GeneratedEvaluation generateClassic(const GenerateOptions& o)
     ev.lines << QStringList{QStringLiteral("94.0"), dmy(start), hms(start.addSecs(-300)), QStringLiteral("1")}.join(u';');
     ev.lines << QStringLiteral("E*;1;%1;%2").arg(dmy(start), hms(start));
 
-    double dose1 = 0, dose2 = 0, sum1 = 0, max1 = 0, pico1 = 0;
+    // Channel 1 exchange rate 5 dB, channel 2 3 dB, as the header says. A classic
+    // reading carries the dose accumulated since the start.
+    const double q[2] = {5.0, 3.0};
+    ChannelTotals tot[2];
+    double cumulative[2] = {0.0, 0.0};
     for (int i = 1; i <= o.readings; ++i) {
         const QDateTime t = start.addSecs(qint64(i) * o.intervalSec);
         const double l1 = lv.next();
-        const double l2 = l1 + lv.jitter(1.0) - 0.5;
-        const double d1 = doseFor(l1, o.intervalSec), d2 = doseFor(l2, o.intervalSec, 3.0);
-        dose1 += d1;
-        dose2 += d2;
-        sum1 += std::pow(10.0, l1 / 10.0);
-        max1 = std::max(max1, l1 + 3.0);
-        pico1 = std::max(pico1, l1 + 25.0);
+        const double levels[2] = {dec(l1, 1), dec(l1 + lv.jitter(1.0) - 0.5, 1)};
         QStringList f{QStringLiteral("L*"), dmy(t), hms(t)};
-        for (auto [l, d] : {std::pair{l1, d1}, std::pair{l2, d2}}) {
-            f << num(d, 3) << num(l + 25.0 + lv.jitter(4.0)) << num(l + 3.0) << num(l) << num(l + 0.3);
-            f << bands(lv, l, 9);
+        for (int c = 0; c < 2; ++c) {
+            const double l = levels[c];
+            cumulative[c] += doseFor(l, o.intervalSec, q[c]);
+            const double pico = dec(l + 25.0 + lv.jitter(4.0), 1), mx = dec(l + 3.0, 1);
+            tot[c].dose = dec(cumulative[c], 3);
+            tot[c].seen(pico, mx, l);
+            tot[c].leq.add(l);
+            f << num(tot[c].dose, 3) << num(pico) << num(mx) << num(l) << num(l);
+            f << bands(lv, l, 9, &tot[c].bands);
         }
         ev.lines << f.join(u';');
     }
     const int elapsed = o.readings * o.intervalSec;
-    const double leq1 = o.readings ? 10.0 * std::log10(sum1 / o.readings) : 0.0;
+    const double tMin = elapsed / 60.0;
     QStringList r{QStringLiteral("R#"), dmy(end), hms(end), QString::number(elapsed), QStringLiteral("0")};
-    for (double dose : {dose1, dose2}) {
-        const double dose8 = elapsed ? dose * 28800.0 / elapsed : 0.0;
-        r << num(dose, 2) << num(dose8, 2) << num(dose8, 2) << num(leq1) << num(leq1 - 0.4) << num(pico1)
-          << num(max1) << num(leq1 - 0.6) << num(leq1 - 0.2) << num(70.0);
-        r << bands(lv, leq1, 9);
+    for (int c = 0; c < 2; ++c) {
+        const double lavg = dec(lavgOf(tot[c].dose, tMin, q[c]), 1);
+        const double leq = dec(tot[c].leq.value(), 1);
+        const double dose8 = doseInMinutes(kJornadaMin, lavg, q[c]);
+        const double twa = tMin > 0 ? levelOver(tMin, lavg, q[c]) : 0.0;
+        const bool any = o.readings > 0;
+        r << num(tot[c].dose, 2) << num(dose8, 2) << num(dose8, 2) << num(leq) << num(lavg)
+          << num(any ? tot[c].pico : 0.0) << num(any ? tot[c].max : 0.0) << num(dec(twa, 1)) << num(lavg)
+          << num(any ? tot[c].min : 0.0);
+        r << bandMeans(tot[c].bands, 9);
     }
     ev.lines << r.join(u';');
     ev.lines << QStringLiteral("E*;0;%1;%2").arg(dmy(end), hms(end));
@@ -134,16 +219,20 @@ GeneratedEvaluation generateMini(const GenerateOptions& o)
     ev.lines << h.join(u';');
     ev.lines << QStringLiteral("E;1;%1").arg(timeDate(start));
 
-    double dose[3] = {0, 0, 0};
-    double maxL = 0, minL = 200, pico = 0, sum = 0;
+    // A Mini reading carries the dose of its own interval.
+    ChannelTotals tot[3];
+    const double qc[3] = {5.0, 3.0, 5.0};
     for (int i = 1; i <= o.readings; ++i) {
         const double l = lv.next();
         QStringList f{QStringLiteral("H")};
         for (int c = 0; c < 3; ++c) {
-            const double lc = l - 0.5 * c;
-            const double d = doseFor(lc, o.intervalSec, c == 1 ? 3.0 : 5.0);
-            dose[c] += d;
-            f << num(d, 3) << num(lc + 25.0 + lv.jitter(4.0)) << num(lc + 3.0) << num(lc - 4.0) << num(lc);
+            const double lc = dec(l - 0.5 * c, 1);
+            const double d = dec(doseFor(lc, o.intervalSec, qc[c]), 3);
+            const double pico = dec(lc + 25.0 + lv.jitter(4.0), 1), mx = dec(lc + 3.0, 1), mn = dec(lc - 4.0, 1);
+            tot[c].dose += d;
+            tot[c].seen(pico, mx, mn);
+            tot[c].leq.add(lc);
+            f << num(d, 3) << num(pico) << num(mx) << num(mn) << num(lc);
         }
         f << QString::number(qint64(i) * o.intervalSec);
         ev.lines << f.join(u';');
@@ -157,15 +246,15 @@ GeneratedEvaluation generateMini(const GenerateOptions& o)
                             .arg(num(minutes, 5).rightJustified(8, u'0'), num(3.0, 5).rightJustified(8, u'0'),
                                  QString::number(qint64(i) * o.intervalSec));
         }
-        maxL = std::max(maxL, l + 3.0);
-        minL = std::min(minL, l - 4.0);
-        pico = std::max(pico, l + 25.0);
-        sum += std::pow(10.0, l / 10.0);
     }
-    const double leq = o.readings ? 10.0 * std::log10(sum / o.readings) : 0.0;
+    const double tMin = o.readings * o.intervalSec / 60.0;
     QStringList r{QStringLiteral("F")};
-    for (int c = 0; c < 3; ++c)
-        r << num(dose[c], 2) << num(pico) << num(maxL) << num(minL) << num(leq - 0.5 * c) << num(leq - 0.5 * c - 0.4);
+    for (int c = 0; c < 3; ++c) {
+        const bool any = o.readings > 0;
+        const double lavg = dec(lavgOf(tot[c].dose, tMin, qc[c]), 1);
+        r << num(tot[c].dose, 2) << num(any ? tot[c].pico : 0.0) << num(any ? tot[c].max : 0.0)
+          << num(any ? tot[c].min : 0.0) << num(dec(tot[c].leq.value(), 1)) << num(lavg);
+    }
     r << QString::number(o.readings * o.intervalSec);
     ev.lines << QStringLiteral("E;0;%1").arg(timeDate(end));
     ev.lines << r.join(u';');

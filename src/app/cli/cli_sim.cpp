@@ -7,11 +7,43 @@
 #include <QEventLoop>
 #include <QSocketNotifier>
 #include <cstdio>
+#include <memory>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace qhs::cli {
 
 namespace {
+
+// Standard input that a person or a parent process holds open: a terminal,
+// a pipe or a socket. Closing it ends the simulator. Anything else (nothing,
+// /dev/null as a script's background job gets, a file) would end it at
+// once, so then the simulator serves until it is killed.
+bool stdinIsHeld()
+{
+    struct stat st {};
+    if (::fstat(STDIN_FILENO, &st) != 0)
+        return false;
+    return ::isatty(STDIN_FILENO) || S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode);
+}
+
+// Runs the event loop: until standard input closes when it is held (and
+// untilKilled is not asked), otherwise until the process is killed.
+void serve(bool untilKilled)
+{
+    QEventLoop loop;
+    std::unique_ptr<QSocketNotifier> stdinWatch;
+    if (!untilKilled && stdinIsHeld()) {
+        stdinWatch = std::make_unique<QSocketNotifier>(STDIN_FILENO, QSocketNotifier::Read);
+        QObject::connect(stdinWatch.get(), &QSocketNotifier::activated, &loop, [&] {
+            char buf[256];
+            const ssize_t n = ::read(STDIN_FILENO, buf, sizeof buf);
+            if (n <= 0)
+                loop.quit();
+        });
+    }
+    loop.exec();
+}
 
 int simAcudose(Context& ctx, const QStringList& args)
 {
@@ -21,10 +53,11 @@ int simAcudose(Context& ctx, const QStringList& args)
     int readings = 20;
     QStringList fromTxt;
     QString faultSpec, rxLog;
+    bool untilKilled = false;
     auto usage = [&ctx] {
         *ctx.err << "Uso: sim acudose [--rule mini|fw4|classic] [--firmware TEXT] [--serial TEXT] "
                     "[--evaluations N] [--readings N] [--from-txt FILE]... [--baud N] [--paced] "
-                    "[--fault FAULTS] [--rx-log FILE]"
+                    "[--fault FAULTS] [--rx-log FILE] [--until-killed]"
                  << Qt::endl;
         return 2;
     };
@@ -58,6 +91,8 @@ int simAcudose(Context& ctx, const QStringList& args)
             cfg.paced = true;
         } else if (a == u"--fault" && hasValue) {
             faultSpec += (faultSpec.isEmpty() ? QString() : QStringLiteral(",")) + args[++i];
+        } else if (a == u"--until-killed") {
+            untilKilled = true;
         } else if (a == u"--rx-log" && hasValue) {
             rxLog = args[++i];
         } else {
@@ -94,16 +129,7 @@ int simAcudose(Context& ctx, const QStringList& args)
     ctx.out->flush();
     std::fflush(stdout);
 
-    // Serve until standard input closes (or the process is killed).
-    QEventLoop loop;
-    QSocketNotifier stdinWatch(STDIN_FILENO, QSocketNotifier::Read);
-    QObject::connect(&stdinWatch, &QSocketNotifier::activated, &loop, [&] {
-        char buf[256];
-        const ssize_t n = ::read(STDIN_FILENO, buf, sizeof buf);
-        if (n <= 0)
-            loop.quit();
-    });
-    loop.exec();
+    serve(untilKilled);
     return 0;
 }
 

@@ -16,6 +16,10 @@ QFont referenceFont(const QFont& font)
         pt = font.pixelSize() > 0 ? font.pixelSize() : 9.0;
     f.setPixelSize(std::max(1, int(std::lround(pt * kRefDpi / 72.0))));
     f.setHintingPreference(QFont::PreferNoHinting);
+    // No shaping for the Latin text of reports: the fonts would otherwise join
+    // "fi" and "fl" into single ligature glyphs, and the PDF's text would then
+    // read "Gráﬁco" (U+FB01) when searched or copied into a client's document.
+    f.setStyleStrategy(QFont::StyleStrategy(f.styleStrategy() | QFont::PreferNoShaping));
     f.setKerning(true);
     return f;
 }

@@ -122,6 +122,26 @@ TEST(ReportPdf, CompositeWritesEveryPageWithTheTotal)
     EXPECT_TRUE(pdfPageText(path, 3)->contains(QStringLiteral("LEQ")));
 }
 
+// The PDF's text reads as typed: no "fi"/"fl"/"ff" ligature glyphs, so a
+// search for "Gráfico" finds it and copied text carries plain letters.
+TEST(ReportPdf, TextHasNoLigatureGlyphs)
+{
+    ScratchDir dir;
+    Report r;
+    const QString typed = QStringLiteral("Gráfico de fluxo, perfil e eficiência do afinador");
+    r.detail().addLine(10).addText(typed);
+    r.detail().addLine(10).addText(QStringLiteral("Gráfico")).bold().pointSize(14);
+    const QString path = dir.file("ligaduras.pdf");
+    ASSERT_TRUE(writePdf(r.render(), path));
+    const auto text = pdfPageText(path, 1);
+    if (!text)
+        GTEST_SKIP() << "pdftotext not installed";
+    for (QChar lig : {QChar(0xFB00), QChar(0xFB01), QChar(0xFB02), QChar(0xFB03), QChar(0xFB04)})
+        EXPECT_FALSE(text->contains(lig)) << "ligature U+" << std::hex << int(lig.unicode()) << " in " << text->toStdString();
+    EXPECT_TRUE(text->contains(typed)) << text->toStdString();
+    EXPECT_EQ(text->count(QStringLiteral("Gráfico")), 2) << text->toStdString();
+}
+
 // A PDF that cannot be written reports why and leaves no file; an older file
 // at the path is not lost when the new document has no pages.
 TEST(ReportPdf, FailuresAreReportedAndLeaveNothingHalfWritten)
