@@ -157,12 +157,12 @@ QString taxaTexto(long long r)
 
 QString msgTabelaAusente(const QString& tabela, const QString& norma, const QString& figura)
 {
-    return QStringLiteral("Tabela %1 da norma %2 não cadastrada: %3 não calculado.").arg(tabela, norma, figura);
+    return QStringLiteral("%1 da norma %2 não cadastrada: %3 fica sem valor.").arg(tabela, norma, figura);
 }
 
 QString msgForaDaTabela(long long r, const QString& tabela, const QString& norma)
 {
-    return QStringLiteral("Taxa metabólica %1 fora da tabela %2 da norma %3: limite não calculado.")
+    return QStringLiteral("Taxa metabólica %1 fora da tabela %2 da norma %3: limite fica sem valor.")
         .arg(taxaTexto(r), tabela, norma);
 }
 
@@ -191,7 +191,7 @@ LimitesCalor limitesNormax(const NormaCalor& norma, double rmetab, const Referen
         if (l.idNorma == norma.id)
             linhas.push_back(&l);
     if (linhas.empty()) {
-        lim.avisos << msgTabelaAusente(QStringLiteral("tb_normax"), norma.descricao, QStringLiteral("limite"));
+        lim.avisos << msgTabelaAusente(QStringLiteral("Tabela tb_normax"), norma.descricao, QStringLiteral("limite"));
         return lim;
     }
     for (const LinhaNormax* l : linhas) {
@@ -224,7 +224,7 @@ LimitesCalor calcNR15(const AvaliacaoCalor& av, const NormaCalor& norma, double 
     lim.l1Leitura.escrever = lim.l2Leitura.escrever = lim.ibutgCalc.escrever = true;
     const long long r = inteiroTexto(rmetab);
     if (ref.atividadesNR15.empty()) {
-        lim.avisos << msgTabelaAusente(QStringLiteral("tb_tpatividade"), norma.descricao,
+        lim.avisos << msgTabelaAusente(QStringLiteral("Tabela tb_tpatividade"), norma.descricao,
                                        QStringLiteral("tipo de atividade"));
         return lim;
     }
@@ -246,7 +246,7 @@ LimitesCalor calcNR15(const AvaliacaoCalor& av, const NormaCalor& norma, double 
             break;
         }
     if (!reg) {
-        lim.avisos << QStringLiteral("Regime \"%1\" não encontrado na tabela tb_normay da norma %2: limite não calculado.")
+        lim.avisos << QStringLiteral("Regime \"%1\" não encontrado na tabela tb_normay da norma %2: limite fica sem valor.")
                           .arg(av.regime, norma.descricao);
         return lim;
     }
@@ -260,7 +260,7 @@ LimitesCalor calcNR15(const AvaliacaoCalor& av, const NormaCalor& norma, double 
         texto = reg->pesado, b1 = reg->p1, b2 = reg->p2;
     } else {
         lim.avisos << QStringLiteral("Atividade \"%1\" (taxa metabólica %2) sem coluna na tabela tb_normay da norma %3: "
-                                     "limite não calculado.")
+                                     "limite fica sem valor.")
                           .arg(at->classif, taxaTexto(r), norma.descricao);
         return lim;
     }
@@ -371,14 +371,14 @@ Campo tetoEvento(const EventoCalor& ev, const ReferenciaCalor& ref, QStringList*
     const long long r = ev.taxaMetab;
     if (t3.empty()) {
         if (avisos)
-            avisos->append(QStringLiteral("Tabela %1 não cadastrada: teto do evento de %2 não calculado.")
+            avisos->append(QStringLiteral("%1 não cadastrada: teto do evento de %2 fica sem valor.")
                                .arg(nomeTabelaNHO06(3), horaTexto(ev.horaESegundos)));
         return c;
     }
     if (const LinhaNHO06* l = primeiraNHO06(t3, static_cast<double>(r)))
         c.valor = l->ibutg;
     else if (avisos)
-        avisos->append(QStringLiteral("Taxa metabólica %1 do evento de %2 fora da tabela %3: teto não calculado.")
+        avisos->append(QStringLiteral("Taxa metabólica %1 do evento de %2 fora da tabela %3: teto fica sem valor.")
                            .arg(taxaTexto(r), horaTexto(ev.horaESegundos), nomeTabelaNHO06(3)));
     return c;
 }
