@@ -5,35 +5,36 @@
 #include "noise/DosTextCopy.h"
 #include "platform/Formats.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
 namespace qhs::noise {
 
-using serial::LinkError;
+using serial::Chain;
+using serial::Exchange;
 using serial::LogLevel;
 using serial::trimCtl;
-
-// Sets ocupado() for the lifetime of one operation (nested scopes keep it).
-class DosDownload::BusyScope {
-public:
-    explicit BusyScope(DosDownload* d) : m_d(d), m_previous(d->m_ocupado) { m_d->setBusy(true); }
-    ~BusyScope() { m_d->setBusy(m_previous); }
-
-private:
-    DosDownload* m_d;
-    bool m_previous;
-};
 
 DosDownload::DosDownload(QObject* parent) : QObject(parent)
 {
     m_link.setLogger([this](LogLevel level, const QString& text) { registrarLog(level, text); });
-    m_responsive.start();
 }
 
-DosDownload::~DosDownload() = default;
+DosDownload::~DosDownload()
+{
+    // A command still running ends here, telling no one.
+    onLog = nullptr;
+    onStatus = nullptr;
+    onMessage = nullptr;
+    onWarning = nullptr;
+    onProgress = nullptr;
+    onProgressText = nullptr;
+    onRawLine = nullptr;
+    onSummary = nullptr;
+    onStateChanged = nullptr;
+    m_link.abort();
+}
 
 void DosDownload::changed()
 {
@@ -41,17 +42,9 @@ void DosDownload::changed()
         onStateChanged();
 }
 
-void DosDownload::setBusy(bool busy)
-{
-    if (m_ocupado == busy)
-        return;
-    m_ocupado = busy;
-    changed();
-}
-
 bool DosDownload::refuseIfBusy()
 {
-    if (!m_ocupado)
+    if (!ocupado())
         return false;
     registrarLog(LogLevel::Aviso, QStringLiteral("Comando recusado: ha uma operacao com o equipamento em andamento."));
     return true;
@@ -67,7 +60,6 @@ void DosDownload::definirStatus(const QString& text)
 {
     if (onStatus)
         onStatus(text);
-    QCoreApplication::processEvents();
 }
 
 void DosDownload::mensagem(const QString& text)
@@ -83,14 +75,34 @@ DosLogFn DosDownload::recordLog()
     };
 }
 
-void DosDownload::keepResponsive()
+Status DosDownload::executar(Operacao op, bool wait)
 {
-    // Between lines of a fast stream: let the window paint and "Abortar" be
-    // clicked, without paying for it on every line.
-    if (m_responsive.elapsed() >= 25) {
-        QCoreApplication::processEvents();
-        m_responsive.restart();
+    if (m_link.busy()) {
+        const Status refused = Status::warning(
+            QStringLiteral("Comando recusado: ha uma operacao com o equipamento em andamento."));
+        registrarLog(LogLevel::Aviso, refused.message());
+        return refused;
     }
+    Chain& chain = *op.chain;
+    m_op = std::move(op);
+    if (wait) {
+        const Status s = m_link.runToEnd(chain);
+        Operacao ended = std::move(m_op);
+        m_op = {};
+        changed();
+        if (ended.after)
+            ended.after();
+        return s;
+    }
+    const Status started = m_link.run(chain, [this](const Status&) {
+        Operacao ended = std::move(m_op);  // freed once this returns; the link is done with it
+        m_op = {};
+        changed();
+        if (ended.after)
+            ended.after();
+    });
+    changed();
+    return started;
 }
 
 bool DosDownload::verificarConexao()
@@ -102,55 +114,47 @@ bool DosDownload::verificarConexao()
     return false;
 }
 
-void DosDownload::abrirPorta()
+Status DosDownload::abrirPorta()
 {
     m_link.close();
-    m_link.open();
-    m_link.esperar(dos_timing::kConnectPause);
-    m_link.limparBuffer();
+    return m_link.open();
 }
 
-void DosDownload::voltarMenu()
+std::unique_ptr<Exchange> DosDownload::pausaAbertura()
 {
-    try {
-        m_link.limparBuffer();
-        m_link.enviarComando(QStringLiteral("+"));
-        m_link.esperar(dos_timing::kMenuPause1);
-        m_link.enviarComando(QStringLiteral("+"));
-        m_link.esperar(dos_timing::kMenuPause2);
-        m_link.close();
-        m_link.open();
-        m_link.limparBuffer();
-    } catch (const LinkError& e) {
-        registrarLog(LogLevel::Aviso, QStringLiteral("VoltarMenu: ") + e.text());
-    }
+    serial::Script s;
+    s.pause(dos_timing::kConnectPause).clearInput();
+    return std::make_unique<serial::ScriptExchange>(std::move(s));
 }
 
 bool DosDownload::conectar(const QString& port, qint32 baud)
 {
     if (refuseIfBusy())
         return false;
-    BusyScope busy(this);
     definirStatus(QStringLiteral("Conectando"));
-    try {
-        if (!port.trimmed().isEmpty())
-            m_link.setPortName(port);
-        m_link.setBaudRate(baud);  // a refused rate leaves the previous one
-        abrirPorta();
-        m_conectado = true;
-        definirStatus(QStringLiteral("Conectado"));
-        registrarLog(LogLevel::Info, QStringLiteral("Porta aberta em ") + m_link.portName());
-        changed();
-    } catch (const LinkError& e) {
+    if (!port.trimmed().isEmpty())
+        m_link.setPortName(port);
+    m_link.setBaudRate(baud);  // a refused rate leaves the previous one
+    if (const Status opened = abrirPorta(); !opened) {
         m_conectado = false;
         m_link.close();
         changed();
         definirStatus(QStringLiteral("Erro de conexao"));
-        registrarLog(LogLevel::Erro, QStringLiteral("Falha ao abrir porta: ") + e.text());
-        mensagem(QStringLiteral("Nao foi possivel abrir a porta serial.\r\n") + e.text());
+        registrarLog(LogLevel::Erro, QStringLiteral("Falha ao abrir porta: ") + opened.message());
+        mensagem(QStringLiteral("Nao foi possivel abrir a porta serial.\r\n") + opened.message());
         return false;
     }
-    identificar();
+    Operacao op;
+    op.chain = std::make_unique<Chain>([this](Chain& c) {
+        c.next(pausaAbertura(), [this](Chain& c, Exchange&, const Status&) {
+            m_conectado = true;
+            definirStatus(QStringLiteral("Conectado"));
+            registrarLog(LogLevel::Info, QStringLiteral("Porta aberta em ") + m_link.portName());
+            changed();
+            identificar(c, [](Chain& c, bool) { c.end(Status::ok()); });
+        });
+    });
+    (void)executar(std::move(op), true);
     return true;
 }
 
@@ -170,42 +174,50 @@ bool DosDownload::lerIdentificacao()
 {
     if (refuseIfBusy())
         return false;
-    BusyScope busy(this);
-    return identificar();
+    auto ok = std::make_shared<bool>(false);
+    Operacao op;
+    op.chain = std::make_unique<Chain>([this, ok](Chain& c) {
+        identificar(c, [ok](Chain& c, bool identified) {
+            *ok = identified;
+            c.end(Status::ok());
+        });
+    });
+    (void)executar(std::move(op), true);
+    return *ok;
 }
 
-bool DosDownload::identificar()
+void DosDownload::identificar(Chain& c, Then then)
 {
     if (!verificarConexao())
-        return false;
+        return then(c, false);
     definirStatus(QStringLiteral("Lendo identificacao"));
-    try {
-        m_link.limparBuffer();
-        m_link.enviarComando(QStringLiteral("7"));
-        const QStringList lines = m_link.lerMultiplasLinhas(dos_timing::kIdentTotal, dos_timing::kIdentSilence);
-        if (lines.isEmpty()) {
-            definirStatus(QStringLiteral("Conectado"));
-            registrarLog(LogLevel::Aviso, QStringLiteral("Equipamento nao respondeu ao comando de identificacao."));
-            mensagem(QStringLiteral("Nao foi possivel identificar o equipamento.\r\nVerifique a velocidade (bps) e a conexao."));
-            return false;
-        }
-        const DosIdentification id = parseIdentification(lines.first());
-        m_numSerie = id.numSerie;
-        m_modelo = id.modelo;
-        m_firmware = id.firmware;
-        m_versaoFirmware = extrairVersaoFirmware(m_firmware);
-        m_regra = definirRegra(m_modelo, m_versaoFirmware);
-        registrarLog(LogLevel::Info, QStringLiteral("Modelo=%1 Firmware=%2 (%3) Regra=%4")
-                                         .arg(m_modelo, m_firmware, fmt::number(m_versaoFirmware, 2), regraTexto()));
-        definirStatus(QStringLiteral("Conectado"));
-        changed();
-        return true;
-    } catch (const std::exception& e) {
-        definirStatus(QStringLiteral("Erro"));
-        registrarLog(LogLevel::Erro, QStringLiteral("LerIdentificacao: ") + QString::fromStdString(e.what()));
-        mensagem(QStringLiteral("Ocorreu um erro ao identificar o equipamento. Tente novamente."));
-        return false;
-    }
+    c.next(std::make_unique<serial::CommandReply>(QStringLiteral("7"), dos_timing::kIdentTotal, dos_timing::kIdentSilence),
+           [this, then](Chain& c, Exchange& e, const Status& s) {
+               const QStringList& lines = static_cast<serial::CommandReply&>(e).lines();
+               if (s.severity() == Severity::Error) {
+                   definirStatus(QStringLiteral("Erro"));
+                   registrarLog(LogLevel::Erro, QStringLiteral("LerIdentificacao: ") + s.message());
+                   mensagem(QStringLiteral("Ocorreu um erro ao identificar o equipamento. Tente novamente."));
+                   return then(c, false);
+               }
+               if (lines.isEmpty()) {
+                   definirStatus(QStringLiteral("Conectado"));
+                   registrarLog(LogLevel::Aviso, QStringLiteral("Equipamento nao respondeu ao comando de identificacao."));
+                   mensagem(QStringLiteral("Nao foi possivel identificar o equipamento.\r\nVerifique a velocidade (bps) e a conexao."));
+                   return then(c, false);
+               }
+               const DosIdentification id = parseIdentification(lines.first());
+               m_numSerie = id.numSerie;
+               m_modelo = id.modelo;
+               m_firmware = id.firmware;
+               m_versaoFirmware = dosFirmwareVersion(m_firmware);
+               m_regra = definirRegra(m_modelo, m_versaoFirmware);
+               registrarLog(LogLevel::Info, QStringLiteral("Modelo=%1 Firmware=%2 (%3) Regra=%4")
+                                                .arg(m_modelo, m_firmware, fmt::number(m_versaoFirmware, 2), regraTexto()));
+               definirStatus(QStringLiteral("Conectado"));
+               changed();
+               then(c, true);
+           });
 }
 
 void DosDownload::preConfigurar(const QString& port, qint32 baud, const QString& numSerie, const QString& modelo,
@@ -223,22 +235,27 @@ bool DosDownload::reabrirPreConfigurado()
 {
     if (!m_preConfig || refuseIfBusy())
         return false;
-    BusyScope busy(this);
     m_link.setPortName(m_prePorta);
     m_link.setBaudRate(m_preBaud);
-    m_versaoFirmware = extrairVersaoFirmware(m_firmware);
+    m_versaoFirmware = dosFirmwareVersion(m_firmware);
     m_regra = definirRegra(m_modelo, m_versaoFirmware);
     changed();
-    try {
-        abrirPorta();
-        m_conectado = true;
-        definirStatus(QStringLiteral("Conectado"));
-        registrarLog(LogLevel::Info, QStringLiteral("Porta ") + m_prePorta + QStringLiteral(" reaberta para a baixa."));
-    } catch (const LinkError& e) {
+    if (const Status opened = abrirPorta(); !opened) {
         m_conectado = false;
         definirStatus(QStringLiteral("Erro de conexao"));
-        registrarLog(LogLevel::Erro, QStringLiteral("Falha ao reabrir porta: ") + e.text());
+        registrarLog(LogLevel::Erro, QStringLiteral("Falha ao reabrir porta: ") + opened.message());
+        changed();
+        return false;
     }
+    Operacao op;
+    op.chain = std::make_unique<Chain>([this](Chain& c) {
+        c.next(pausaAbertura(), [this](Chain&, Exchange&, const Status&) {
+            m_conectado = true;
+            definirStatus(QStringLiteral("Conectado"));
+            registrarLog(LogLevel::Info, QStringLiteral("Porta ") + m_prePorta + QStringLiteral(" reaberta para a baixa."));
+        });
+    });
+    (void)executar(std::move(op), true);
     changed();
     return m_conectado;
 }
@@ -247,157 +264,221 @@ std::optional<QVector<DosListEntry>> DosDownload::listarAvaliacoes()
 {
     if (refuseIfBusy())
         return std::nullopt;
-    BusyScope busy(this);
-    if (m_regra == DosRule::None && !identificar())
-        return std::nullopt;
-    if (!verificarConexao())
-        return std::nullopt;
-    try {
-        return listar(ehModeloMini(m_regra));
-    } catch (const std::exception& e) {
-        definirStatus(QStringLiteral("Conectado"));
-        registrarLog(LogLevel::Erro, QStringLiteral("ListarAvaliacoes: ") + QString::fromStdString(e.what()));
-        return std::nullopt;
-    }
-}
-
-QVector<DosListEntry> DosDownload::listar(bool mini)
-{
-    definirStatus(QStringLiteral("Listando avaliacoes"));
-    m_link.limparBuffer();
-    m_link.enviarComando(mini ? QStringLiteral("5") : QStringLiteral("1"));
-    const QStringList lines = m_link.lerMultiplasLinhas(dos_timing::kListTotal, dos_timing::kListSilence);
-    const QVector<DosListEntry> rows = mini ? parseListingMini(lines) : parseListingClassic(lines);
-    definirStatus(QStringLiteral("Conectado"));
-    if (rows.isEmpty())
-        mensagem(QStringLiteral("Nenhuma avaliacao encontrada no equipamento."));
-    else
-        registrarLog(LogLevel::Info, QString::number(rows.size()) + QStringLiteral(" avaliacao(oes) listada(s)."));
-    return rows;
-}
-
-DosBatchResult DosDownload::baixarMarcados(const QStringList& numerosIn)
-{
-    DosBatchResult batch;
-    if (refuseIfBusy())
-        return batch;
-    BusyScope busy(this);
-    if (m_regra == DosRule::None && !identificar())
-        return batch;
-    if (!verificarConexao())
-        return batch;
-    QStringList numeros;
-    for (const QString& n : numerosIn)
-        if (!trimCtl(n).isEmpty())
-            numeros << trimCtl(n);
-    if (numeros.isEmpty()) {
-        mensagem(QStringLiteral("Selecione uma ou mais avaliacoes antes de baixar.\r\n"
-                                "Marque os quadrinhos da lista para baixar varios arquivos de uma vez."));
-        return batch;
-    }
-    batch.started = true;
-    batch.total = int(numeros.size());
-    m_cancelado = false;
-    m_baixando = true;
-    changed();
-    const int n = batch.total;
-    for (int i = 0; i < n; ++i) {
-        if (m_cancelado)
-            break;
-        const QString& numero = numeros[i];
-        definirStatus(QStringLiteral("Baixando %1 de %2 (avaliacao %3)").arg(i + 1).arg(n).arg(numero));
-        if (onProgressText)
-            onProgressText(QStringLiteral("Baixando arquivo %1 de %2: %3").arg(i + 1).arg(n).arg(numero));
-        QCoreApplication::processEvents();
-        DosDownloadResult r;
-        try {
-            r = baixarUma(numero);
-        } catch (const std::exception& e) {
-            r.numero = numero;
-            r.ok = false;
-            r.reason = QString::fromStdString(e.what());
-            registrarLog(LogLevel::Erro, QStringLiteral("Avaliacao ") + numero + QStringLiteral(": ") + r.reason);
-        }
-        if (r.ok)
-            ++batch.successes;
+    auto out = std::make_shared<std::optional<QVector<DosListEntry>>>();
+    Operacao op;
+    op.chain = std::make_unique<Chain>([this, out](Chain& c) {
+        auto go = [this, out](Chain& c) {
+            if (!verificarConexao())
+                return c.end(Status::ok());
+            listar(c, out);
+        };
+        if (m_regra == DosRule::None)
+            identificar(c, [go](Chain& c, bool ok) {
+                if (ok)
+                    go(c);
+            });
         else
-            ++batch.failures;
-        batch.items << r;
+            go(c);
+    });
+    (void)executar(std::move(op), true);
+    return *out;
+}
+
+void DosDownload::listar(Chain& c, std::shared_ptr<std::optional<QVector<DosListEntry>>> out)
+{
+    const DosModel& model = dosModel(m_regra);
+    definirStatus(QStringLiteral("Listando avaliacoes"));
+    c.next(std::make_unique<serial::CommandReply>(QString::fromLatin1(model.listCommand), dos_timing::kListTotal,
+                                                  dos_timing::kListSilence),
+           [this, out, &model](Chain&, Exchange& e, const Status& s) {
+               if (s.severity() == Severity::Error) {
+                   definirStatus(QStringLiteral("Conectado"));
+                   registrarLog(LogLevel::Erro, QStringLiteral("ListarAvaliacoes: ") + s.message());
+                   return;
+               }
+               const QStringList& lines = static_cast<serial::CommandReply&>(e).lines();
+               const QVector<DosListEntry> rows =
+                   model.listing == DosListing::Mini ? parseListingMini(lines) : parseListingClassic(lines);
+               definirStatus(QStringLiteral("Conectado"));
+               if (rows.isEmpty())
+                   mensagem(QStringLiteral("Nenhuma avaliacao encontrada no equipamento."));
+               else
+                   registrarLog(LogLevel::Info, QString::number(rows.size()) + QStringLiteral(" avaliacao(oes) listada(s)."));
+               *out = rows;
+           });
+}
+
+DosBatchResult DosDownload::baixarMarcados(const QStringList& numeros)
+{
+    auto batch = std::make_shared<DosBatchResult>();
+    if (refuseIfBusy())
+        return *batch;
+    (void)executar(operacaoBaixa(numeros, batch), true);
+    return *batch;
+}
+
+Status DosDownload::iniciarBaixa(const QStringList& numeros, std::function<void(const DosBatchResult&)> done)
+{
+    if (refuseIfBusy())
+        return Status::warning(QStringLiteral("Comando recusado: ha uma operacao com o equipamento em andamento."));
+    auto batch = std::make_shared<DosBatchResult>();
+    Operacao op = operacaoBaixa(numeros, batch);
+    std::function<void()> after = std::move(op.after);
+    op.after = [after, batch, done] {
+        if (after)
+            after();
+        if (done)
+            done(*batch);
+    };
+    return executar(std::move(op), false);
+}
+
+DosDownload::Operacao DosDownload::operacaoBaixa(const QStringList& numerosIn, std::shared_ptr<DosBatchResult> batch)
+{
+    Operacao op;
+    op.chain = std::make_unique<Chain>([this, numerosIn, batch](Chain& c) {
+        auto go = [this, numerosIn, batch](Chain& c) {
+            if (!verificarConexao())
+                return c.end(Status::ok());
+            QStringList numeros;
+            for (const QString& n : numerosIn)
+                if (!trimCtl(n).isEmpty())
+                    numeros << trimCtl(n);
+            if (numeros.isEmpty()) {
+                mensagem(QStringLiteral("Selecione uma ou mais avaliacoes antes de baixar.\r\n"
+                                        "Marque os quadrinhos da lista para baixar varios arquivos de uma vez."));
+                return c.end(Status::ok());
+            }
+            batch->started = true;
+            batch->total = int(numeros.size());
+            m_cancelado = false;
+            m_baixando = true;
+            changed();
+            baixarIndice(c, batch, numeros, 0);
+        };
+        if (m_regra == DosRule::None)
+            identificar(c, [go](Chain& c, bool ok) {
+                if (ok)
+                    go(c);
+            });
+        else
+            go(c);
+    });
+    // The closing notice, once the link is free again.
+    op.after = [this, batch] {
+        if (!batch->started)
+            return;
+        if (batch->cancelled)
+            mensagem(QStringLiteral("Baixa interrompida pelo usuario.\r\n%1 avaliacao(oes) baixada(s) com sucesso.")
+                         .arg(batch->successes));
+        else if (batch->failures > 0)
+            mensagem(QStringLiteral("Baixa finalizada.\r\nSucesso: %1    Falhas: %2\r\nConsulte o Log Tecnico para os detalhes.")
+                         .arg(batch->successes)
+                         .arg(batch->failures));
+        else
+            mensagem(QStringLiteral("Baixa concluida com sucesso!\r\n%1 avaliacao(oes) importada(s).").arg(batch->successes));
+    };
+    return op;
+}
+
+void DosDownload::baixarIndice(Chain& c, std::shared_ptr<DosBatchResult> batch, QStringList numeros, int i)
+{
+    const int n = batch->total;
+    if (i >= n || m_cancelado) {
+        batch->cancelled = m_cancelado;
+        if (onProgress)
+            onProgress(100, 100);
+        definirStatus(QStringLiteral("Conectado"));
+        if (onProgressText)
+            onProgressText(batch->cancelled
+                               ? QStringLiteral("Cancelado. %1 baixada(s) de %2.").arg(batch->successes).arg(n)
+                               : QStringLiteral("Concluido. %1 de %2 baixada(s).").arg(batch->successes).arg(n));
+        m_baixando = false;
+        changed();
+        return c.end(Status::ok());
     }
-    batch.cancelled = m_cancelado;
-    if (onProgress)
-        onProgress(100, 100);
-    definirStatus(QStringLiteral("Conectado"));
+    const QString numero = numeros[i];
+    definirStatus(QStringLiteral("Baixando %1 de %2 (avaliacao %3)").arg(i + 1).arg(n).arg(numero));
     if (onProgressText)
-        onProgressText(batch.cancelled
-                           ? QStringLiteral("Cancelado. %1 baixada(s) de %2.").arg(batch.successes).arg(n)
-                           : QStringLiteral("Concluido. %1 de %2 baixada(s).").arg(batch.successes).arg(n));
-    m_baixando = false;
-    changed();
-    if (batch.cancelled)
-        mensagem(QStringLiteral("Baixa interrompida pelo usuario.\r\n%1 avaliacao(oes) baixada(s) com sucesso.")
-                     .arg(batch.successes));
-    else if (batch.failures > 0)
-        mensagem(QStringLiteral("Baixa finalizada.\r\nSucesso: %1    Falhas: %2\r\nConsulte o Log Tecnico para os detalhes.")
-                     .arg(batch.successes)
-                     .arg(batch.failures));
-    else
-        mensagem(QStringLiteral("Baixa concluida com sucesso!\r\n%1 avaliacao(oes) importada(s).").arg(batch.successes));
-    return batch;
+        onProgressText(QStringLiteral("Baixando arquivo %1 de %2: %3").arg(i + 1).arg(n).arg(numero));
+    auto r = std::make_shared<DosDownloadResult>();
+    baixarUma(c, numero, r, 1, [this, batch, numeros, i, r](Chain& c) {
+        if (r->ok)
+            ++batch->successes;
+        else
+            ++batch->failures;
+        batch->items << *r;
+        baixarIndice(c, batch, numeros, i + 1);
+    });
 }
 
 DosDownloadResult DosDownload::baixarAvaliacao(const QString& numero)
 {
+    auto r = std::make_shared<DosDownloadResult>();
+    r->numero = numero;
     if (refuseIfBusy()) {
-        DosDownloadResult r;
-        r.numero = numero;
-        r.reason = QStringLiteral("operacao em andamento");
-        return r;
+        r->reason = QStringLiteral("operacao em andamento");
+        return *r;
     }
-    BusyScope busy(this);
-    return baixarUma(numero);
+    Operacao op;
+    op.chain = std::make_unique<Chain>([this, numero, r](Chain& c) {
+        baixarUma(c, numero, r, 1, [](Chain& c) { c.end(Status::ok()); });
+    });
+    (void)executar(std::move(op), true);
+    return *r;
 }
 
-DosDownloadResult DosDownload::baixarUma(const QString& numero)
+void DosDownload::baixarUma(Chain& c, const QString& numero, std::shared_ptr<DosDownloadResult> r, int attempt,
+                            std::function<void(Chain&)> then)
 {
-    DosDownloadResult r;
-    r.numero = numero;
-    m_numArquivo = numero;
-    if (onRawClear)
-        onRawClear();
-    QStringList lines;
-    bool accepted = false;
-    for (int k = 1; k <= kDownloadAttempts && !accepted; ++k) {
-        r.attempts = k;
-        lines = usaBaixaEmFluxo(m_regra) ? streamDownload(numero) : streamDownloadAntigo(numero);
-        if (m_cancelado) {
-            r.cancelled = true;
-            r.reason = QStringLiteral("cancelado pelo usuario");
-            return r;
-        }
-        const std::optional<QString> reason = aceitarDownload(m_regra, lines);
-        if (!reason) {
-            accepted = true;
-            break;
-        }
-        if (!lines.isEmpty()) {
-            const QString path = salvarTxt(incompleteNamePart(numero, k), lines);
-            if (!path.isEmpty())
-                registrarLog(LogLevel::Aviso, QStringLiteral("Avaliacao ") + numero +
-                                                  QStringLiteral(": copia incompleta salva em ") + path);
-        }
-        registrarLog(LogLevel::Aviso, QStringLiteral("Avaliacao %1: tentativa %2 invalida (%3).").arg(numero).arg(k).arg(*reason));
-        r.reason = *reason;
-        if (k < kDownloadAttempts)
-            registrarLog(LogLevel::Info, QStringLiteral("Avaliacao ") + numero +
-                                             QStringLiteral(": reiniciando a comunicacao para uma nova tentativa."));
+    if (attempt == 1) {
+        r->numero = numero;
+        m_numArquivo = numero;
+        if (onRawClear)
+            onRawClear();
     }
-    if (!accepted) {
-        if (onSummary)
-            onSummary(QStringLiteral("Resumo: avaliacao ") + numero + QStringLiteral(" - nao baixada (") + r.reason +
-                      QStringLiteral(")."));
-        return r;
-    }
+    r->attempts = attempt;
+    DosReceiveEvents events;
+    events.line = onRawLine;
+    events.progress = onProgress;
+    events.progressText = onProgressText;
+    // A cancel request is not cleared here: it is cleared once, when a batch
+    // starts, so an "Abortar" clicked between two attempts still stops it.
+    c.next(std::make_unique<DosRecepcao>(m_regra, numero, std::move(events)),
+           [this, numero, r, attempt, then](Chain& c, Exchange& e, const Status&) {
+               const QStringList lines = static_cast<DosRecepcao&>(e).lines();
+               if (m_cancelado) {
+                   r->cancelled = true;
+                   r->reason = QStringLiteral("cancelado pelo usuario");
+                   return then(c);
+               }
+               if (const std::optional<QString> reason = aceitarDownload(m_regra, lines)) {
+                   if (!lines.isEmpty()) {
+                       const QString path = salvarTxt(incompleteNamePart(numero, attempt), lines);
+                       if (!path.isEmpty())
+                           registrarLog(LogLevel::Aviso, QStringLiteral("Avaliacao ") + numero +
+                                                             QStringLiteral(": copia incompleta salva em ") + path);
+                   }
+                   registrarLog(LogLevel::Aviso,
+                                QStringLiteral("Avaliacao %1: tentativa %2 invalida (%3).").arg(numero).arg(attempt).arg(*reason));
+                   r->reason = *reason;
+                   if (attempt < kDownloadAttempts) {
+                       registrarLog(LogLevel::Info, QStringLiteral("Avaliacao ") + numero +
+                                                        QStringLiteral(": reiniciando a comunicacao para uma nova tentativa."));
+                       return baixarUma(c, numero, r, attempt + 1, then);
+                   }
+                   if (onSummary)
+                       onSummary(QStringLiteral("Resumo: avaliacao ") + numero + QStringLiteral(" - nao baixada (") +
+                                 r->reason + QStringLiteral(")."));
+                   return then(c);
+               }
+               armazenar(numero, lines, *r);
+               then(c);
+           });
+}
+
+void DosDownload::armazenar(const QString& numero, const QStringList& lines, DosDownloadResult& r)
+{
     r.reason.clear();
     r.lineCount = int(lines.size());
     r.txtPath = salvarTxt(numero, lines);
@@ -407,12 +488,11 @@ DosDownloadResult DosDownload::baixarUma(const QString& numero)
     opts.numSerie = m_numSerie;
     opts.firmware = m_firmware;
     opts.requestedNumber = numero;
-    const DosFormat format = ehModeloMini(m_regra) ? DosFormat::Mini : DosFormat::Classic;
     DosStoreResult stored;
     if (!m_db.isValid() || !m_db.isOpen()) {
         stored.error = QStringLiteral("banco de dados nao esta aberto");
     } else {
-        stored = importDosDownload(m_db, lines, format, opts, recordLog());
+        stored = importDosDownload(m_db, lines, dosModel(m_regra).format, opts, recordLog());
     }
     if (!stored.calibrationWarning.isEmpty() && onWarning)
         onWarning(QString::fromLatin1(kDosCalibrationWarningCaption), stored.calibrationWarning);
@@ -422,7 +502,7 @@ DosDownloadResult DosDownload::baixarUma(const QString& numero)
         if (onSummary)
             onSummary(QStringLiteral("Resumo: avaliacao ") + numero + QStringLiteral(" - nao gravada (") + r.reason +
                       QStringLiteral(")."));
-        return r;
+        return;
     }
     r.ok = true;
     r.id = stored.headerId;
@@ -433,97 +513,12 @@ DosDownloadResult DosDownload::baixarUma(const QString& numero)
         registrarLog(LogLevel::Sucesso, QStringLiteral("Avaliacao %1 importada (ID %2). TXT: %3").arg(numero).arg(r.id).arg(r.txtPath));
     else
         registrarLog(LogLevel::Sucesso, QStringLiteral("Avaliacao %1 importada (ID %2, sem copia TXT).").arg(numero).arg(r.id));
-    return r;
-}
-
-QStringList DosDownload::receber(const QString& who, bool ack, qint64 silenceMs, qint64 totalMs, const QString& unitText)
-{
-    QStringList out;
-    const qint64 start = m_link.nowMs();
-    qint64 last = start;
-    int progress = 0;
-    if (onProgress)
-        onProgress(0, 100);
-    for (;;) {
-        if (m_cancelado) {
-            registrarLog(LogLevel::Info, QStringLiteral("Download cancelado pelo usuario."));
-            break;
-        }
-        const std::optional<QString> line = m_link.takeLine();
-        if (!line) {
-            const qint64 t = m_link.nowMs();
-            if (!out.isEmpty() && t - last > silenceMs)
-                break;
-            if (t - start > totalMs) {
-                registrarLog(LogLevel::Timeout, who + QStringLiteral(": tempo total esgotado."));
-                break;
-            }
-            const qint64 wake = out.isEmpty() ? start + totalMs + 1 : std::min(last + silenceMs, start + totalMs) + 1;
-            m_link.aguardarDados(wake - t);
-            continue;
-        }
-        if (trimCtl(*line).isEmpty())
-            continue;
-        // The instrument waits for this before its next line: answer first,
-        // show afterwards.
-        if (ack)
-            m_link.escrever("OK");
-        out << *line;
-        last = m_link.nowMs();
-        if (onRawLine)
-            onRawLine(*line);
-        registrarLog(LogLevel::Rx, *line);
-        progress = progress >= 100 ? 0 : progress + 1;
-        if (onProgress)
-            onProgress(progress, 100);
-        if (onProgressText)
-            onProgressText(QStringLiteral("Recebendo dados... (") + QString::number(out.size()) + unitText);
-        if (isEndLine(m_regra, *line, int(out.size())))
-            break;
-        keepResponsive();
-    }
-    return out;
-}
-
-QStringList DosDownload::streamDownload(const QString& numero)
-{
-    // A cancel request is not cleared here: it is cleared once, when a batch
-    // starts, so an "Abortar" clicked between two attempts still stops it.
-    try {
-        voltarMenu();
-        m_link.limparBuffer();
-        m_link.enviarComando(streamRequest(numero));
-        m_link.esperar(dos_timing::kStreamPause);
-        return receber(QStringLiteral("StreamDownload"), false, dos_timing::kStreamSilence, dos_timing::kStreamTotal,
-                       QStringLiteral(" linhas)"));
-    } catch (const std::exception& e) {
-        registrarLog(LogLevel::Erro, QStringLiteral("StreamDownload: ") + QString::fromStdString(e.what()));
-    }
-    return {};
-}
-
-QStringList DosDownload::streamDownloadAntigo(const QString& numero)
-{
-    try {
-        voltarMenu();
-        m_link.limparBuffer();
-        for (const QString& w : ackRequestWrites(numero)) {
-            m_link.enviarComando(w);
-            m_link.esperar(dos_timing::kAckPause);
-        }
-        return receber(QStringLiteral("StreamDownloadAntigo"), true, dos_timing::kAckSilence, dos_timing::kAckTotal,
-                       QStringLiteral(" pacotes)"));
-    } catch (const std::exception& e) {
-        registrarLog(LogLevel::Erro, QStringLiteral("StreamDownloadAntigo: ") + QString::fromStdString(e.what()));
-    }
-    return {};
 }
 
 bool DosDownload::excluirAvaliacao(const QString& numero)
 {
     if (refuseIfBusy())
         return false;
-    BusyScope busy(this);
     if (!verificarConexao())
         return false;
     if (!onConfirm || !onConfirm(QStringLiteral("Exclusão de arquivo"),
@@ -534,20 +529,24 @@ bool DosDownload::excluirAvaliacao(const QString& numero)
         mensagem(cmd.error);
         return false;
     }
-    try {
-        voltarMenu();
-        m_link.limparBuffer();
-        m_link.enviarComando(cmd.command);
-        m_link.esperar(ehModeloMini(m_regra) ? dos_timing::kDeletePauseMini : dos_timing::kDeletePause);
-    } catch (const std::exception& e) {
-        registrarLog(LogLevel::Erro, QStringLiteral("ExcluirAvaliacao: ") + QString::fromStdString(e.what()));
-        mensagem(QStringLiteral("Nao foi possivel enviar o comando de exclusao.\r\n") + QString::fromStdString(e.what()));
-        return false;
-    }
-    registrarLog(LogLevel::Info, QStringLiteral("Comando de exclusão enviado: ") + cmd.command + QStringLiteral(" (") +
-                                     regraTexto() + QStringLiteral(")."));
-    mensagem(QStringLiteral("Arquivo excluído com sucesso!"));
-    return true;
+    auto ok = std::make_shared<bool>(false);
+    Operacao op;
+    op.chain = std::make_unique<Chain>([this, cmd, ok](Chain& c) {
+        c.next(std::make_unique<DosExclusao>(m_regra, cmd.command), [this, cmd, ok](Chain&, Exchange&, const Status& s) {
+            if (!s) {
+                registrarLog(LogLevel::Erro, QStringLiteral("ExcluirAvaliacao: ") + s.message());
+                mensagem(QStringLiteral("Nao foi possivel enviar o comando de exclusao.\r\n") + s.message());
+                return;
+            }
+            *ok = true;
+            registrarLog(LogLevel::Info, QStringLiteral("Comando de exclusão enviado: ") + cmd.command +
+                                             QStringLiteral(" (") + regraTexto() + QStringLiteral(")."));
+        });
+    });
+    (void)executar(std::move(op), true);
+    if (*ok)
+        mensagem(QStringLiteral("Arquivo excluído com sucesso!"));
+    return *ok;
 }
 
 DosTxtLoadResult DosDownload::carregarTxt(const QString& path, const QString& numSerie)
@@ -555,7 +554,12 @@ DosTxtLoadResult DosDownload::carregarTxt(const QString& path, const QString& nu
     DosTxtLoadResult out;
     if (refuseIfBusy())
         return out;
-    BusyScope busy(this);
+    // Storing a copy does not use the link, but it must not overlap a download.
+    m_carregandoTxt = true;
+    struct Clear {
+        bool& flag;
+        ~Clear() { flag = false; }
+    } clear{m_carregandoTxt};
     if (!QFileInfo::exists(path)) {
         out.error = QString::fromUtf8(kDosFileNotFound);
         mensagem(out.error);
@@ -605,7 +609,7 @@ void DosDownload::abortar()
     m_cancelado = true;
     registrarLog(LogLevel::Info, QStringLiteral("Cancelamento solicitado pelo usuario."));
     definirStatus(QStringLiteral("Cancelando..."));
-    m_link.interromperEspera();
+    m_link.abort();
 }
 
 QString DosDownload::salvarTxt(const QString& namePart, const QStringList& lines)

@@ -9,18 +9,22 @@
 // show the technical log, the status, notices, progress and received lines;
 // nothing here shows a dialog.
 //
-// Re-entry: waits process events, so a second command could start while one
-// runs. ocupado() is set for the whole of every operation that touches the
-// port or the database (connect, identify, list, download, delete, load a
-// copy); every command refuses to start while it is set, and the screen
-// checks it before starting anything or closing.
+// Every conversation with the instrument is one exchange on the link
+// (serial/Exchange.h): a chain of the protocol's state machines
+// (noise/DosProtocol.h) with the storing between them. The iniciar* commands
+// start it and return at once, reporting the end through their callback; the
+// plain commands (the screen's clicks, the command line, tests) start the
+// same exchange and wait for its end at their own level (SerialLink::
+// runToEnd), never inside protocol code. ocupado() is the link's state: an
+// exchange is running (or a text copy is being stored), and every command
+// refuses to start meanwhile.
 
 #include "noise/DosProtocol.h"
 #include "noise/DosRecords.h"
+#include "serial/Exchanges.h"
 #include "serial/SerialLink.h"
 
 #include <QDateTime>
-#include <QElapsedTimer>
 #include <QObject>
 #include <QSqlDatabase>
 #include <QStringList>
@@ -89,7 +93,7 @@ public:
 
     // --- State -------------------------------------------------------------
     bool conectado() const { return m_conectado; }
-    bool ocupado() const { return m_ocupado; }
+    bool ocupado() const { return m_link.busy() || m_carregandoTxt; }
     bool cancelado() const { return m_cancelado; }
     // A batch download is running (what enables "Abortar").
     bool baixando() const { return m_baixando; }
@@ -108,8 +112,6 @@ public:
     void mensagem(const QString& text);
     // True when connected and the port is open; otherwise tells the user and logs.
     bool verificarConexao();
-    // Two "+" then closes and reopens the port (failures logged as AVISO).
-    void voltarMenu();
 
     // Opens the port and identifies the instrument. False when the port
     // could not be opened (identification failures leave it connected).
@@ -129,16 +131,16 @@ public:
     std::optional<QVector<DosListEntry>> listarAvaliacoes();
     // Downloads the numbers one after the other; notices as the screen shows them.
     DosBatchResult baixarMarcados(const QStringList& numeros);
+    // The same, returning at once: done gets the batch once it ends (not
+    // called when refused; result.started is false then too).
+    Status iniciarBaixa(const QStringList& numeros, std::function<void(const DosBatchResult&)> done);
+    // One evaluation (both attempts), without the batch's notices.
     DosDownloadResult baixarAvaliacao(const QString& numero);
-    // The two ways of receiving one download (steps of baixarAvaliacao; they
-    // do not check ocupado()).
-    QStringList streamDownload(const QString& numero);
-    QStringList streamDownloadAntigo(const QString& numero);
     // Asks for confirmation through onConfirm; true when the command was sent.
     bool excluirAvaliacao(const QString& numero);
     // Stores a text copy (serial already checked by the caller: ten digits).
     DosTxtLoadResult carregarTxt(const QString& path, const QString& numSerie);
-    // Requests the running download to stop (seen within one wait).
+    // Requests the running download to stop (ends its exchange at once).
     void abortar();
 
     // Writes a text copy into "TXT-Dos"; "" when it could not be written (logged).
@@ -147,27 +149,37 @@ public:
     QString salvarLog(const QString& content);
 
 private:
-    class BusyScope;
+    // A running command: its exchange, and what follows once the link is free.
+    struct Operacao {
+        std::unique_ptr<serial::Chain> chain;
+        std::function<void()> after;
+    };
+    using Then = std::function<void(serial::Chain&, bool ok)>;
+
     bool refuseIfBusy();
-    void setBusy(bool busy);
     void changed();
     QDateTime now() const { return m_now ? m_now() : QDateTime::currentDateTime(); }
-    void abrirPorta();
-    bool identificar();
-    DosDownloadResult baixarUma(const QString& numero);
+    // Runs the command: to its end here when wait, else in the background.
+    Status executar(Operacao op, bool wait);
+    // Opens the port; false (told and logged by the caller) on failure.
+    Status abrirPorta();
+    // Pause after opening, then empty the input.
+    std::unique_ptr<serial::Exchange> pausaAbertura();
+    void identificar(serial::Chain& c, Then then);
+    void listar(serial::Chain& c, std::shared_ptr<std::optional<QVector<DosListEntry>>> out);
+    void baixarUma(serial::Chain& c, const QString& numero, std::shared_ptr<DosDownloadResult> r, int attempt,
+                   std::function<void(serial::Chain&)> then);
+    void armazenar(const QString& numero, const QStringList& lines, DosDownloadResult& r);
+    Operacao operacaoBaixa(const QStringList& numeros, std::shared_ptr<DosBatchResult> batch);
+    void baixarIndice(serial::Chain& c, std::shared_ptr<DosBatchResult> batch, QStringList numeros, int i);
     DosLogFn recordLog();
-    QVector<DosListEntry> listar(bool mini);
-    // Streams lines until an end line, silence or the total limit.
-    QStringList receber(const QString& who, bool ack, qint64 silenceMs, qint64 totalMs,
-                        const QString& unitText);
-    void keepResponsive();
 
     serial::SerialLink m_link;
     QSqlDatabase m_db;
     std::function<QDateTime()> m_now;
 
     bool m_conectado = false;
-    bool m_ocupado = false;
+    bool m_carregandoTxt = false;
     bool m_cancelado = false;
     bool m_baixando = false;
     QString m_numSerie, m_modelo, m_firmware;
@@ -179,7 +191,7 @@ private:
     QString m_prePorta;
     qint32 m_preBaud = serial::kDefaultBaud;
 
-    QElapsedTimer m_responsive;
+    Operacao m_op;  // the running command
 };
 
 }  // namespace qhs::noise

@@ -7,32 +7,13 @@
 
 namespace qhs::noise {
 
+using serial::LogLevel;
 using serial::trimCtl;
 
 
 QString ruleText(DosRule rule)
 {
-    switch (rule) {
-    case DosRule::Mini: return QStringLiteral("ACUMINI (lista e baixa em fluxo)");
-    case DosRule::Fw4: return QStringLiteral("ACUDOSE FW>=4 (lista antiga + baixa em fluxo)");
-    case DosRule::Classic: return QStringLiteral("ACUDOSE ANTIGO (OK por pacote)");
-    case DosRule::None: break;
-    }
-    return QString();
-}
-
-double extrairVersaoFirmware(const QString& firmware)
-{
-    return dosFirmwareVersion(firmware);
-}
-
-DosRule definirRegra(const QString& modelo, double versao)
-{
-    if (modelo.toUpper().contains(QStringLiteral("MINI")))
-        return DosRule::Mini;
-    if (versao >= 4.0)
-        return DosRule::Fw4;
-    return DosRule::Classic;
+    return QString::fromLatin1(dosModel(rule).ruleText);
 }
 
 DosIdentification parseIdentification(const QString& firstLine)
@@ -95,15 +76,15 @@ QVector<DosListEntry> parseListingClassic(const QStringList& lines)
 
 bool isEndLine(DosRule rule, const QString& line, int lineNumber)
 {
-    return isDosEndLine(line, lineNumber, ehModeloMini(rule) ? DosFormat::Mini : DosFormat::Classic,
-                        usaBaixaEmFluxo(rule) ? DosTransfer::Streamed : DosTransfer::Acknowledged);
+    const DosModel& m = dosModel(rule);
+    return isDosEndLine(line, lineNumber, m.format, m.transfer);
 }
 
 std::optional<QString> aceitarDownload(DosRule rule, const QStringList& lines)
 {
     if (lines.isEmpty())
         return QStringLiteral("nenhum dado recebido");
-    if (!ehModeloMini(rule))
+    if (dosModel(rule).format != DosFormat::Mini)
         return validarArquivo(lines);
     const QString head = trimCtl(lines.first());
     if (head.isEmpty() || !head.contains(u';') || isDosRecordLine(head, DosFormat::Mini))
@@ -159,7 +140,7 @@ DeleteCommand deleteCommand(DosRule rule, const QString& numero)
     DeleteCommand out;
     const QString invalid = QStringLiteral("O número da avaliação selecionada é inválido.");
     QString n = trimCtl(numero);
-    if (ehModeloMini(rule)) {
+    if (dosModel(rule).listing == DosListing::Mini) {
         if (n.left(3).compare(QStringLiteral("QZR"), Qt::CaseInsensitive) == 0)
             n = trimCtl(QStringView(n).mid(3));
         if (n.isEmpty()) {
@@ -187,6 +168,188 @@ QString logFileName(const QDateTime& localTime)
 {
     return QStringLiteral("log_acudose_") + localTime.toString(QStringLiteral("yyyyMMdd_HHmmss")) +
            QStringLiteral(".txt");
+}
+
+// --- Exchanges ------------------------------------------------------------
+
+serial::Script menuScript()
+{
+    serial::Script s;
+    s.clearInput()
+        .send(QStringLiteral("+"))
+        .pause(dos_timing::kMenuPause1)
+        .send(QStringLiteral("+"))
+        .pause(dos_timing::kMenuPause2)
+        .reopen()
+        .clearInput();
+    return s;
+}
+
+namespace {
+
+// Runs the menu script; true once it is over (done, or failed and logged).
+bool resumeMenu(serial::Script& menu, serial::ExchangePort& port)
+{
+    switch (menu.resume(port)) {
+    case serial::Script::State::Running: return false;
+    case serial::Script::State::Failed:
+        port.log(LogLevel::Aviso, QStringLiteral("VoltarMenu: ") + menu.failure().message());
+        return true;
+    case serial::Script::State::Done: return true;
+    }
+    return true;
+}
+
+}  // namespace
+
+void DosVoltaMenu::start(serial::ExchangePort& port)
+{
+    Exchange::start(port);
+    step();
+}
+
+void DosVoltaMenu::onTimeout()
+{
+    step();
+}
+
+void DosVoltaMenu::step()
+{
+    if (resumeMenu(m_script, port()))
+        finish(Status::ok());
+}
+
+DosRecepcao::DosRecepcao(DosRule rule, QString numero, DosReceiveEvents events)
+    : m_model(dosModel(rule)), m_rule(rule), m_numero(std::move(numero)), m_events(std::move(events))
+{
+    m_request.clearInput();
+    if (m_model.transfer == DosTransfer::Streamed) {
+        m_request.send(streamRequest(m_numero)).pause(dos_timing::kStreamPause);
+    } else {
+        for (const QString& w : ackRequestWrites(m_numero))
+            m_request.send(w).pause(dos_timing::kAckPause);
+    }
+}
+
+void DosRecepcao::start(serial::ExchangePort& port)
+{
+    Exchange::start(port);
+    advance();
+}
+
+void DosRecepcao::failed(const Status& s)
+{
+    port().log(LogLevel::Erro, QString::fromLatin1(m_model.receiver) + QStringLiteral(": ") + s.message());
+    m_lines.clear();
+    finish(Status::ok());
+}
+
+void DosRecepcao::advance()
+{
+    if (m_phase == Phase::Menu) {
+        if (!resumeMenu(m_menu, port()))
+            return;
+        m_phase = Phase::Request;
+    }
+    if (m_phase == Phase::Request) {
+        switch (m_request.resume(port())) {
+        case serial::Script::State::Running: return;
+        case serial::Script::State::Failed: return failed(m_request.failure());
+        case serial::Script::State::Done: break;
+        }
+        m_phase = Phase::Receive;
+        m_start = m_last = port().nowMs();
+        if (m_events.progress)
+            m_events.progress(0, 100);
+        armReceive();
+    }
+}
+
+void DosRecepcao::armReceive()
+{
+    // The next moment a limit may be passed: "more than" the silence after
+    // the last line, "more than" the total since the request.
+    const qint64 end = m_start + m_model.totalMs;
+    const qint64 wake = m_lines.isEmpty() ? end + 1 : std::min<qint64>(m_last + m_model.silenceMs, end) + 1;
+    port().armTimer(wake - port().nowMs());
+}
+
+void DosRecepcao::onTimeout()
+{
+    if (m_phase != Phase::Receive)
+        return advance();
+    const qint64 t = port().nowMs();
+    if (!m_lines.isEmpty() && t - m_last > m_model.silenceMs)
+        return finish(Status::ok());
+    if (t - m_start > m_model.totalMs) {
+        port().log(LogLevel::Timeout, QString::fromLatin1(m_model.receiver) + QStringLiteral(": tempo total esgotado."));
+        return finish(Status::ok());
+    }
+    armReceive();
+}
+
+void DosRecepcao::onLine(const QString& line)
+{
+    if (trimCtl(line).isEmpty())
+        return;  // blank: neither kept nor acknowledged, no effect on the timers
+    // The instrument waits for this before its next line: answer first,
+    // show afterwards.
+    if (m_model.transfer == DosTransfer::Acknowledged) {
+        if (Status s = port().send("OK"); !s)
+            return failed(s);
+    }
+    m_lines << line;
+    m_last = port().nowMs();
+    if (m_events.line)
+        m_events.line(line);
+    if (finished())
+        return;  // the line's handler asked to stop
+    port().log(LogLevel::Rx, line);
+    m_progress = m_progress >= 100 ? 0 : m_progress + 1;
+    if (m_events.progress)
+        m_events.progress(m_progress, 100);
+    if (m_events.progressText)
+        m_events.progressText(QStringLiteral("Recebendo dados... (") + QString::number(m_lines.size()) +
+                              QString::fromLatin1(m_model.unitText));
+    if (isEndLine(m_rule, line, int(m_lines.size())))
+        return finish(Status::ok());
+    armReceive();
+}
+
+void DosRecepcao::abort()
+{
+    port().log(LogLevel::Info, QStringLiteral("Download cancelado pelo usuario."));
+    finish(Status::warning(QStringLiteral("cancelado pelo usuario")));
+}
+
+DosExclusao::DosExclusao(DosRule rule, QString command)
+{
+    m_command.clearInput().send(command).pause(dosModel(rule).deletePauseMs);
+}
+
+void DosExclusao::start(serial::ExchangePort& port)
+{
+    Exchange::start(port);
+    advance();
+}
+
+void DosExclusao::onTimeout()
+{
+    advance();
+}
+
+void DosExclusao::advance()
+{
+    if (m_inMenu) {
+        if (!resumeMenu(m_menu, port()))
+            return;
+        m_inMenu = false;
+    }
+    switch (m_command.resume(port())) {
+    case serial::Script::State::Running: return;
+    case serial::Script::State::Failed: return finish(m_command.failure());
+    case serial::Script::State::Done: return finish(Status::ok());
+    }
 }
 
 }  // namespace qhs::noise

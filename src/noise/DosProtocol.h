@@ -1,8 +1,13 @@
 #pragma once
 // What the download screen says to the dosimeter and how it reads the
-// answers, as pure functions: identification and rule choice, the two
-// listings, the end of a downloaded stream, the completeness check, the
-// delete and download commands, the names of the text copies.
+// answers: pure functions (identification, the two listings, the end of a
+// downloaded stream, the completeness check, the delete and download
+// commands, the names of the text copies) and the exchanges that talk to the
+// instrument as state machines (serial/Exchange.h): the return to the menu,
+// one download attempt, the deletion.
+
+#include "noise/DosModels.h"
+#include "serial/Exchanges.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -10,49 +15,27 @@
 #include <QString>
 #include <QStringList>
 #include <QVector>
+#include <functional>
 #include <optional>
 
 namespace qhs::noise {
 
-// Communication rule chosen after identification.
-enum class DosRule {
-    None,     // not identified yet
-    Mini,     // Acudose Mini: Mini listing, streamed download
-    Fw4,      // Acudose firmware 4 or later: classic listing, streamed download
-    Classic,  // older Acudose: classic listing, download acknowledged line by line
-};
-
 // "ACUMINI (lista e baixa em fluxo)", "ACUDOSE FW>=4 (lista antiga + baixa em
-// fluxo)", "ACUDOSE ANTIGO (OK por pacote)"; empty for None.
+// fluxo)", "ACUDOSE ANTIGO (OK por pacote)"; empty for None (the model table's text).
 QString ruleText(DosRule rule);
-inline bool ehModeloMini(DosRule r) { return r == DosRule::Mini; }
-inline bool usaBaixaEmFluxo(DosRule r) { return r == DosRule::Mini || r == DosRule::Fw4; }
 
-// Milliseconds of the protocol.
+// Milliseconds of the protocol common to every model (the per-model ones are
+// in the model table, noise/DosModels.h).
 namespace dos_timing {
 inline constexpr int kIdentTotal = 4000, kIdentSilence = 800;
 inline constexpr int kListTotal = 8000, kListSilence = 1500;
 inline constexpr int kStreamPause = 300;       // after "4" + number
 inline constexpr int kAckPause = 90;           // after each write of the acknowledged request
-inline constexpr int kStreamSilence = 4000;    // streamed: silence that ends it (more than)
-inline constexpr int kStreamTotal = 180000;    // streamed: total limit (more than)
-inline constexpr int kAckSilence = 8000;       // acknowledged: silence that ends it (more than)
-inline constexpr int kAckTotal = 300000;       // acknowledged: total limit (more than)
-inline constexpr int kDeletePauseMini = 500, kDeletePause = 300;
 inline constexpr int kConnectPause = 100;      // after opening the port
 inline constexpr int kMenuPause1 = 90, kMenuPause2 = 400;  // between and after the two "+"
 }  // namespace dos_timing
 
 inline constexpr int kDownloadAttempts = 2;
-
-// The numeric version in a firmware text: the first run of digits, "." and
-// ","; 0 when there is none. "V4.10" gives 4.1, "3,5b" 3.5. A run with more
-// than one separator ("4.10.2") is read up to its second separator (4.1).
-// (The record layer's dosFirmwareVersion.)
-double extrairVersaoFirmware(const QString& firmware);
-
-// Rule from the model and the numeric firmware version.
-DosRule definirRegra(const QString& modelo, double versao);
 
 // Fields of the identification reply "serial;x;model;firmware[;...]".
 struct DosIdentification {
@@ -114,5 +97,88 @@ inline QString incompleteNamePart(const QString& numero, int attempt)
 // The saved technical log: "log_acudose_" + yyyymmdd_hhnnss + ".txt" in the
 // text-copy folder "TXT-Dos".
 QString logFileName(const QDateTime& localTime);
+
+// --- Exchanges ------------------------------------------------------------
+
+// The return to the instrument's menu: empty the input, "+", 90 ms, "+",
+// 400 ms, close and reopen the port, empty the input.
+serial::Script menuScript();
+
+// The return to the menu on its own. A failing step is logged as AVISO
+// "VoltarMenu: " + the reason and the exchange still ends ok.
+class DosVoltaMenu final : public serial::Exchange {
+public:
+    Input input() const override { return Input::Hold; }
+    void start(serial::ExchangePort& port) override;
+    void onTimeout() override;
+
+private:
+    void step();
+    serial::Script m_script = menuScript();
+};
+
+// What a download attempt tells the screen while lines arrive.
+struct DosReceiveEvents {
+    std::function<void(const QString& line)> line;     // one received (non-blank) line
+    std::function<void(int value, int maximum)> progress;
+    std::function<void(const QString& text)> progressText;
+};
+
+// One download attempt: return to the menu (failures there only logged, as
+// in DosVoltaMenu), empty the input, the request (streamed: "4" + number,
+// 300 ms; acknowledged: each write of ackRequestWrites followed by 90 ms),
+// then the lines. Blank lines are dropped without touching the timers; in
+// an acknowledged download every other line is answered "OK" before it is
+// shown. The download ends at its end line, after more than the model's
+// silence since the last line (once one came), or after more than the
+// model's total since the request (logging TIMEOUT receiver + ": tempo total
+// esgotado."). Ends ok with the lines received (possibly none); a failed
+// write logs ERRO receiver + ": " + reason and ends ok with no lines; an
+// abort logs "Download cancelado pelo usuario." and ends with a warning.
+class DosRecepcao final : public serial::Exchange {
+public:
+    DosRecepcao(DosRule rule, QString numero, DosReceiveEvents events = {});
+    Input input() const override { return m_phase == Phase::Receive ? Input::Lines : Input::Hold; }
+    void start(serial::ExchangePort& port) override;
+    void onLine(const QString& line) override;
+    void onTimeout() override;
+    void abort() override;
+
+    const QStringList& lines() const { return m_lines; }
+
+private:
+    enum class Phase { Menu, Request, Receive };
+    void advance();
+    void armReceive();
+    void failed(const Status& s);
+
+    const DosModel& m_model;
+    DosRule m_rule;
+    QString m_numero;
+    DosReceiveEvents m_events;
+    Phase m_phase = Phase::Menu;
+    serial::Script m_menu = menuScript();
+    serial::Script m_request;
+    QStringList m_lines;
+    qint64 m_start = 0, m_last = 0;
+    int m_progress = 0;
+};
+
+// Deletion in the instrument: the return to the menu, empty the input, the
+// command, then the model's pause. Ends ok, or with the error of a failed
+// write (the menu's failures only logged).
+class DosExclusao final : public serial::Exchange {
+public:
+    DosExclusao(DosRule rule, QString command);
+    Input input() const override { return Input::Hold; }
+    void start(serial::ExchangePort& port) override;
+    void onTimeout() override;
+
+private:
+    void advance();
+    bool m_inMenu = true;
+    serial::Script m_menu = menuScript();
+    serial::Script m_command;
+};
 
 }  // namespace qhs::noise

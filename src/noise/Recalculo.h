@@ -10,6 +10,7 @@
 // shows (a warning with caption "Atenção" or an error with caption "Erro").
 
 #include "noise/DosCalc.h"
+#include "noise/DosModels.h"  // ehModeloMini
 
 #include <QSqlDatabase>
 #include <QString>
@@ -97,7 +98,6 @@ struct CabecalhoDos {
     PorCanal criterio{0, 0, 0};
     PorCanal q{0, 0, 0};
 };
-inline bool ehModeloMini(const QString& modelo) { return modelo == QLatin1String("Acudose Mini"); }
 // false with a message when the header cannot be read or does not exist.
 bool lerCabecalho(QSqlDatabase& db, qint64 idDos, CabecalhoDos& cab, QString* erro);
 

@@ -40,6 +40,7 @@ void ExchangeRunner::poll()
         return;
     }
     m_deadline = -1;
+    m_io.wakeAt(-1);  // this wake-up is spent; the machine may arm another
     m_timeoutDue = true;
     pump();
 }

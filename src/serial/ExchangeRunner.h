@@ -66,6 +66,7 @@ public:
 
     // The buffer of bytes not yet delivered.
     LineBuffer& buffer() { return m_buffer; }
+    const LineBuffer& buffer() const { return m_buffer; }
     // The armed deadline on the clock, or -1.
     qint64 deadline() const { return m_deadline; }
 

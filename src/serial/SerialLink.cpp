@@ -27,6 +27,9 @@ SerialLink::SerialLink(QObject* parent) : QObject(parent), m_clock(steadyClock()
 {
     connect(&m_port, &QSerialPort::readyRead, this, &SerialLink::onReadyRead);
     connect(&m_port, &QSerialPort::errorOccurred, this, &SerialLink::onError);
+    m_wake.setSingleShot(true);
+    m_wake.setTimerType(Qt::PreciseTimer);
+    connect(&m_wake, &QTimer::timeout, this, [this] { m_runner.poll(); });
 }
 
 SerialLink::~SerialLink()
@@ -64,12 +67,12 @@ bool SerialLink::setBaudRate(qint32 baud)
     return true;
 }
 
-void SerialLink::open()
+Status SerialLink::open()
 {
     if (m_port.isOpen())
         m_port.close();
     if (m_portName.isEmpty())
-        throw LinkError(QStringLiteral("Nenhuma porta serial selecionada."));
+        return Status::error(QStringLiteral("Nenhuma porta serial selecionada."));
     m_port.setPortName(m_portName);
     m_port.setBaudRate(m_baud);
     m_port.setDataBits(QSerialPort::Data8);
@@ -79,13 +82,14 @@ void SerialLink::open()
     if (!m_port.open(QIODevice::ReadWrite)) {
         const QString text = m_port.errorString();
         m_port.clearError();
-        throw LinkError(text);
+        return Status::error(text);
     }
     // The instrument needs DTR and RTS low. A pseudo-terminal has no modem
     // lines and refuses both: that is not a failure of the link.
     m_port.setDataTerminalReady(false);
     m_port.setRequestToSend(false);
     m_port.clearError();
+    return Status::ok();
 }
 
 void SerialLink::close()
@@ -100,9 +104,20 @@ bool SerialLink::isOpen() const
     return m_port.isOpen();
 }
 
+Status SerialLink::reopen()
+{
+    close();
+    return open();
+}
+
 void SerialLink::limparBuffer()
 {
-    m_buffer.clear();
+    m_runner.buffer().clear();
+    clearDriverQueues();
+}
+
+void SerialLink::clearDriverQueues()
+{
     if (m_port.isOpen()) {
         m_port.clear(QSerialPort::AllDirections);
         m_port.clearError();
@@ -113,10 +128,7 @@ void SerialLink::appendReceived(const QByteArray& bytes)
 {
     if (bytes.isEmpty())
         return;
-    m_buffer.append(bytes);
-    ++m_rxEvents;
-    for (QEventLoop* loop : std::as_const(m_dataWaits))
-        loop->quit();
+    m_runner.received(bytes);
     Q_EMIT bytesReceived();
 }
 
@@ -139,8 +151,7 @@ void SerialLink::onError(QSerialPort::SerialPortError error)
         if (error == QSerialPort::ResourceError)
             QTimer::singleShot(0, this, [this] { close(); });
         Q_EMIT portFailed(text);
-        for (QEventLoop* loop : std::as_const(m_dataWaits))
-            loop->quit();
+        m_runner.fail(Status::error(QStringLiteral("Erro na porta serial: ") + text));
         break;
     }
     default:
@@ -148,97 +159,62 @@ void SerialLink::onError(QSerialPort::SerialPortError error)
     }
 }
 
-std::optional<QString> SerialLink::takeLine()
+Status SerialLink::enviarComando(const QString& text)
 {
-    if (auto raw = m_buffer.takeLine())
-        return fromWire(*raw);
-    return std::nullopt;
+    Status s = escrever(toWire(text));
+    if (s)
+        log(LogLevel::Tx, text);
+    return s;
 }
 
-void SerialLink::enviarComando(const QString& text)
+Status SerialLink::escrever(const QByteArray& bytes)
 {
-    if (!m_port.isOpen())
-        throw LinkError(QStringLiteral("Porta serial nao esta aberta."));
-    escrever(toWire(text));
-    log(LogLevel::Tx, text);
+    return write(bytes);
 }
 
-void SerialLink::escrever(const QByteArray& bytes)
+Status SerialLink::write(const QByteArray& bytes)
 {
     if (!m_port.isOpen())
-        throw LinkError(QStringLiteral("Porta serial nao esta aberta."));
+        return Status::error(QStringLiteral("Porta serial nao esta aberta."));
     if (m_port.write(bytes) != bytes.size()) {
         const QString text = m_port.errorString();
         m_port.clearError();
-        throw LinkError(text);
+        return Status::error(text);
     }
     m_port.flush();
+    return Status::ok();
 }
 
-QStringList SerialLink::lerMultiplasLinhas(qint64 totalMs, qint64 silenceMs)
+void SerialLink::wakeAt(qint64 clockMs)
 {
-    QStringList lines;
-    const qint64 start = nowMs();
-    qint64 last = start;
-    for (;;) {
-        while (auto line = takeLine()) {
-            if (trimCtl(*line).isEmpty())
-                continue;  // blank: no effect on the timers
-            lines << *line;
-            log(LogLevel::Rx, *line);
-            last = nowMs();
-        }
-        const qint64 now = nowMs();
-        if (now - last > silenceMs) {
-            if (!lines.isEmpty())
-                return lines;
-            if (now - start > totalMs) {
-                log(LogLevel::Timeout, QStringLiteral("LerMultiplasLinhas: sem dados."));
-                return lines;
-            }
-        }
-        const qint64 wakeAt = lines.isEmpty() ? std::max(start + silenceMs, start + totalMs) + 1
-                                              : last + silenceMs + 1;
-        aguardarDados(wakeAt - now);
+    if (clockMs < 0) {
+        m_wake.stop();
+        return;
     }
+    const qint64 real = m_clock->realMsFor(clockMs - nowMs());
+    m_wake.start(int(std::clamp<qint64>(real, 0, 24 * 3600 * 1000)));
 }
 
-void SerialLink::esperar(qint64 ms)
+Status SerialLink::run(Exchange& exchange, ExchangeRunner::Done done)
 {
-    const qint64 end = nowMs() + ms;
-    for (qint64 left = ms; left > 0; left = end - nowMs())
-        runLoop(m_clock->realMsFor(left), false);
+    return m_runner.run(exchange, std::move(done));
 }
 
-void SerialLink::aguardarDados(qint64 ms)
+Status SerialLink::runToEnd(Exchange& exchange)
 {
-    if (ms <= 0)
-        return;
-    runLoop(m_clock->realMsFor(ms), true);
-}
-
-void SerialLink::interromperEspera()
-{
-    for (QEventLoop* loop : std::as_const(m_allWaits))
-        loop->quit();
-}
-
-void SerialLink::runLoop(qint64 realMs, bool wakeOnData)
-{
-    if (realMs <= 0)
-        return;
     QEventLoop loop;
-    QTimer timer;
-    timer.setSingleShot(true);
-    timer.setTimerType(Qt::PreciseTimer);
-    connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
-    timer.start(int(std::min<qint64>(realMs, 24 * 3600 * 1000)));
-    m_allWaits.append(&loop);
-    if (wakeOnData)
-        m_dataWaits.append(&loop);
-    loop.exec();
-    m_allWaits.removeOne(&loop);
-    m_dataWaits.removeOne(&loop);
+    Status outcome;
+    bool ended = false;
+    const Status started = m_runner.run(exchange, [&](const Status& s) {
+        outcome = s;
+        ended = true;
+        loop.quit();
+    });
+    if (!started)
+        return started;
+    if (!ended)
+        loop.exec();
+    return outcome;
 }
 
 }  // namespace qhs::serial

@@ -1,5 +1,7 @@
 #include "noise/reports/DosReportOptions.h"
 
+#include "noise/DosModels.h"
+
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -148,7 +150,7 @@ std::array<bool, kNumBandas> verificaBandas(bool mini, int analiseFreq)
 OpcoesRelatorio opcoesIniciais(const QString& modelo, int analiseFreq, const QVariantMap& cab)
 {
     OpcoesRelatorio o;
-    o.mini = modelo == QLatin1String(kModeloMini);
+    o.mini = ehModeloMini(modelo);
     o.analiseFreq = analiseFreq;
     o.bandasHabilitadas = verificaBandas(o.mini, analiseFreq);
     if (!o.mini) {

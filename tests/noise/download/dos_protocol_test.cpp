@@ -27,7 +27,7 @@ TEST(DosRuleChoice, ModelThenFirmwareVersion)
         {"Acudose", "sem versao", 0.0, DosRule::Classic},
     };
     for (const Case& c : cases) {
-        const double v = extrairVersaoFirmware(QString::fromUtf8(c.firmware));
+        const double v = dosFirmwareVersion(QString::fromUtf8(c.firmware));
         EXPECT_DOUBLE_EQ(v, c.version) << c.firmware;
         EXPECT_EQ(definirRegra(QString::fromUtf8(c.model), v), c.rule) << c.model << " " << c.firmware;
     }
