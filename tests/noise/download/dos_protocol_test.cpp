@@ -2,8 +2,10 @@
 // without a port: rule choice, listings, completeness, commands.
 
 #include "noise/DosProtocol.h"
+#include "tests/serial/FakeLink.h"
 
 #include <gtest/gtest.h>
+#include <memory>
 
 using namespace qhs::noise;
 
@@ -154,4 +156,152 @@ TEST(DosCommands, Delete)
         EXPECT_EQ(d.command, c.command ? QString::fromUtf8(c.command) : QString()) << c.numero;
         EXPECT_EQ(d.error, c.error ? QString::fromUtf8(c.error) : QString()) << c.numero;
     }
+}
+
+// --- The download attempt as a state machine, on scripted bytes and a clock
+// moved by hand (no port, no event loop) ---------------------------------
+
+namespace {
+
+struct Attempt {
+    explicit Attempt(DosRule rule, const QString& numero = QStringLiteral("01"))
+    {
+        DosReceiveEvents ev;
+        ev.line = [this](const QString& l) { shown << l; };
+        ex = std::make_unique<DosRecepcao>(rule, numero, ev);
+        EXPECT_TRUE(link.runner.run(*ex, [this](const qhs::Status& s) {
+            ended = true;
+            outcome = s;
+        }));
+    }
+    qhs::test::FakeLink link;
+    std::unique_ptr<DosRecepcao> ex;
+    QStringList shown;
+    bool ended = false;
+    qhs::Status outcome;
+};
+
+}  // namespace
+
+TEST(DosAttemptMachine, MenuAndRequestArePausedWritesThenTheStreamEndsAtItsEndLine)
+{
+    Attempt a(DosRule::Fw4);
+    EXPECT_EQ(a.link.written, QByteArray("+"));  // menu: "+" then 90 ms
+    a.link.reply("lixo do menu\r\n");             // held, then dropped by the menu's clearing
+    a.link.advanceTo(89);
+    EXPECT_EQ(a.link.written, QByteArray("+"));
+    a.link.advanceTo(90);
+    EXPECT_EQ(a.link.written, QByteArray("++"));  // then 400 ms and the port reopened
+    a.link.advanceTo(489);
+    EXPECT_EQ(a.link.reopens, 0);
+    a.link.advanceTo(490);
+    EXPECT_EQ(a.link.reopens, 1);
+    EXPECT_EQ(a.link.written, QByteArray("++401"));  // the request at once, then 300 ms
+    a.link.advanceTo(600);
+    a.link.reply("02/12/24;08:00:00;Emp");            // arrives during the pause: kept
+    a.link.advanceTo(790);
+    a.link.reply("resa;1\r\n0;1;2\r\nL*;1\r\nV*;94");  // a reply split across reads
+    EXPECT_FALSE(a.ended);
+    a.link.reply(".1\r\n");
+    ASSERT_TRUE(a.ended);
+    EXPECT_TRUE(a.outcome.isOk());
+    EXPECT_EQ(a.ex->lines(), (QStringList{"02/12/24;08:00:00;Empresa;1", "0;1;2", "L*;1", "V*;94.1"}));
+    EXPECT_EQ(a.shown, a.ex->lines());
+    EXPECT_EQ(a.link.written, QByteArray("++401"));  // streamed: nothing acknowledged
+    EXPECT_EQ(a.link.wake, -1);
+}
+
+TEST(DosAttemptMachine, AcknowledgedEveryNonBlankLineBeforeTheNext)
+{
+    Attempt a(DosRule::Classic, QStringLiteral("07"));
+    a.link.advanceTo(490);
+    // "4", "0", "7", "+", "+", each followed by 90 ms.
+    EXPECT_EQ(a.link.written, QByteArray("++4"));
+    a.link.advanceTo(490 + 4 * 90);
+    EXPECT_EQ(a.link.written, QByteArray("++407++"));
+    a.link.advanceTo(490 + 5 * 90);
+    a.link.reply("H;1\r\n\r\nA;2\r\n");
+    EXPECT_EQ(a.link.written, QByteArray("++407++OKOK"));  // the blank line is not answered
+    a.link.reply("V*;1\r\n");
+    ASSERT_TRUE(a.ended);
+    EXPECT_EQ(a.link.written.count("OK"), 3);  // the end line too
+    EXPECT_EQ(a.ex->lines().size(), 3);
+}
+
+TEST(DosAttemptMachine, SilenceAndTotalLimitsFollowTheModel)
+{
+    struct Case {
+        DosRule rule;
+        qint64 silence, total;
+        const char* receiver;
+    } cases[] = {{DosRule::Mini, 4000, 180000, "StreamDownload"},
+                 {DosRule::Fw4, 4000, 180000, "StreamDownload"},
+                 {DosRule::Classic, 8000, 300000, "StreamDownloadAntigo"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.rule));
+        // A line, then silence: ends after more than the silence, no time-out logged.
+        {
+            Attempt a(c.rule);
+            a.link.advanceTo(2000);  // menu and request are over
+            const qint64 at = a.link.now;
+            a.link.reply("H;1\r\n");
+            a.link.advanceTo(at + c.silence);
+            EXPECT_FALSE(a.ended);
+            a.link.advanceTo(at + c.silence + 1);
+            ASSERT_TRUE(a.ended);
+            EXPECT_EQ(a.ex->lines(), QStringList{"H;1"});
+            EXPECT_EQ(a.link.count(qhs::serial::LogLevel::Timeout), 0);
+        }
+        // Nothing at all: ends after more than the total, logged as TIMEOUT.
+        {
+            Attempt a(c.rule);
+            a.link.advanceTo(2000);
+            a.link.advanceTo(a.link.now + c.silence * 3);
+            EXPECT_FALSE(a.ended);  // silence alone never ends an empty download
+            a.link.advanceTo(1000000);
+            ASSERT_TRUE(a.ended);
+            EXPECT_TRUE(a.ex->lines().isEmpty());
+            EXPECT_TRUE(a.link.logged(QString::fromLatin1(c.receiver) + QStringLiteral(": tempo total esgotado.")));
+        }
+    }
+}
+
+TEST(DosAttemptMachine, AbortEndsAtOnceWithoutTheRequest)
+{
+    Attempt a(DosRule::Fw4);
+    a.link.advanceTo(100);  // in the menu's pauses
+    a.link.runner.abort();
+    ASSERT_TRUE(a.ended);
+    EXPECT_EQ(a.outcome.message(), QStringLiteral("cancelado pelo usuario"));
+    EXPECT_TRUE(a.link.logged(QStringLiteral("Download cancelado pelo usuario.")));
+    a.link.advanceTo(5000);
+    EXPECT_EQ(a.link.written, QByteArray("++"));  // no request after the abort
+}
+
+TEST(DosAttemptMachine, FailedWritesAreLoggedAndGiveNoLines)
+{
+    Attempt a(DosRule::Classic);
+    a.link.advanceTo(490 + 5 * 90);
+    a.link.reply("H;1\r\n");
+    a.link.failWrites = true;  // the acknowledgement of the next line fails
+    a.link.reply("A;2\r\n");
+    ASSERT_TRUE(a.ended);
+    EXPECT_TRUE(a.ex->lines().isEmpty());
+    EXPECT_TRUE(a.link.logged(QStringLiteral("StreamDownloadAntigo: falha de escrita")));
+}
+
+TEST(DosModelTable, OneRowPerRuleAndTheStoredMini)
+{
+    EXPECT_EQ(dosModel(DosRule::Mini).format, DosFormat::Mini);
+    EXPECT_EQ(dosModel(DosRule::Fw4).format, DosFormat::Classic);
+    EXPECT_EQ(QString::fromLatin1(dosModel(DosRule::Mini).listCommand), QStringLiteral("5"));
+    EXPECT_EQ(QString::fromLatin1(dosModel(DosRule::Classic).listCommand), QStringLiteral("1"));
+    EXPECT_EQ(dosModel(DosRule::Classic).transfer, DosTransfer::Acknowledged);
+    EXPECT_EQ(dosModel(DosRule::Mini).channels, 3);
+    EXPECT_EQ(dosModel(DosRule::Fw4).channels, 2);
+    // A stored evaluation is a Mini only by the exact model text.
+    EXPECT_TRUE(ehModeloMini(QStringLiteral("Acudose Mini")));
+    EXPECT_FALSE(ehModeloMini(QStringLiteral("ACUDOSE MINI")));
+    EXPECT_FALSE(ehModeloMini(QStringLiteral("Acudose")));
+    EXPECT_FALSE(ehModeloMini(QString()));
 }
