@@ -10,6 +10,7 @@
 #include "noise/EvaluationQueries.h"
 #include "noise/Recalculo.h"
 #include "noise/screens/RelDosimetria.h"
+#include "noise/screens/RelDosimetriaConjuntos.h"
 #include "platform/DbValue.h"
 #include "platform/Dialogs.h"
 
@@ -107,11 +108,11 @@ void BM_AbrirAvaliacao100kLeiturasEGraficos(benchmark::State& state)
     tela.show();
     for (auto _ : state) {
         b.dm->tbdosCab->locate(QStringLiteral("ID"), b.grande);
-        tela.PageControl1()->setCurrentIndex(0);
+        tela.paginas()->setCurrentIndex(0);
         tela.abrirAvaliacao();  // readings read once, grids and chart data built
-        tela.PageAcuMini()->setCurrentIndex(1);
+        tela.conjuntos()->paginasMini()->setCurrentIndex(1);
         QPixmap pm = tela.grab();  // readings page painted
-        tela.PageControl1()->setCurrentIndex(2);  // graphs: recalculation, preparation, band charts
+        tela.paginas()->setCurrentIndex(2);  // graphs: recalculation, preparation, band charts
         pm = tela.grab();  // channel chart painted
         benchmark::DoNotOptimize(pm.cacheKey());
         if (!tela.leituras() || tela.leituras()->size() != 100000)

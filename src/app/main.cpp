@@ -1,5 +1,5 @@
-// The desktop program. Entry order: application, main form, data modules,
-// splash; the splash shows the main form when it ends.
+// The desktop program. Entry order: application, database, data module, main
+// form, splash; the splash shows the main form when it ends.
 
 #include "app/wiring/Application.h"
 #include "app/MainForm.h"
@@ -20,17 +20,15 @@ int main(int argc, char** argv)
     QApplication::setApplicationDisplayName(QStringLiteral("Vemora"));
     qhs::setDialogs(std::make_unique<qhs::WidgetDialogs>());
 
-    QSqlDatabase db, dbEx;
+    QSqlDatabase db;
     try {
         db = qhs::data::openDatabase(qhs::data::defaultDatabasePath());
-        dbEx = qhs::data::openDatabase(qhs::data::defaultDatabasePath(), QStringLiteral("DMex"));
     } catch (const std::exception& ex) {
         QMessageBox::critical(nullptr, QStringLiteral("Erro"), QString::fromUtf8(ex.what()));
         return 1;
     }
 
     qhs::data::DM dm(db);
-    qhs::data::DMex dmex(dbEx);
     qhs::app::Tfrmmenu frmmenu(&dm);
     qhs::app::registerScreens(frmmenu);
     QObject::connect(&frmmenu, &qhs::app::Tfrmmenu::restartRequired, &app, &QApplication::quit,

@@ -1,17 +1,19 @@
 #pragma once
-// The data modules: the connection and one dataset per shared table, with
-// the master-detail links and dataset rules the screens rely on.
+// The data module: the connection and the datasets that screen grids bind to,
+// with their master-detail links.
 //
 // DM lives as long as the program; screens receive it and open, move and
-// close its datasets. DMex is a second connection to the same file with its
-// own copies of the vibration datasets (no links), used by the exchange export
-// so that writing a file does not move the screens' datasets.
+// close its datasets. A dataset lives here only while some screen's grid
+// shows it; logic reads and writes by id with its own bound statements, and a
+// screen that needs another statement over a table uses a dataset of its own
+// instead of rewriting one of these.
 
 #include "platform/Dataset.h"
 
 #include <QObject>
 #include <QSqlDatabase>
 #include <QString>
+#include <memory>
 
 namespace qhs::data {
 
@@ -24,62 +26,25 @@ public:
     QSqlDatabase Conexao;
     QString Language = QStringLiteral("Portugues");
 
+    // Registers: companies, people, hearing protectors, calibrators and
+    // certificates, machines and equipment, vibration norms.
     Dataset* tbEmpresa;
     Dataset* tbAvaliado;
-    Dataset* tbAtividade;
-    Dataset* tbPerfil;
-    Dataset* tbRegua;
-    Dataset* tbPonto;
-    Dataset* tbTemperatura;
-    Dataset* tbNorma;
-    Dataset* tbNormax;
-    Dataset* tbNormay;
-    Dataset* tbNHO06Tab1;
-    Dataset* tbNHO06Tab2;
-    Dataset* tbNHO06Tab3;
-    Dataset* tbNHO06Tab4;
-    Dataset* tbNHO06Q2;
-    Dataset* tbAvaliacao;
-    Dataset* tbavind;
-    Dataset* tbTempAvInd;
-    Dataset* tbdosCab;
-    Dataset* tbdosEve;
-    Dataset* tbdosLei;
-    Dataset* tbdosRes;
-    Dataset* tbdosVfi;
-    Dataset* tbdosProt;
-    Dataset* tbdosHist;
-    Dataset* tbdosGraph;
-    Dataset* tbdosPerfil;
     Dataset* tbEPI;
     Dataset* tbCalibrador;
     Dataset* tbCertAudio;
     Dataset* tbCalibradorVib;
     Dataset* tMaquinas;
     Dataset* tEquipamentos;
-    Dataset* tvibCab;
-    Dataset* tvibEve;
-    Dataset* tvibMed;
-    Dataset* tvibResC;
-    Dataset* tvibResF;
-    Dataset* tvibResAV;
-    Dataset* tvibgps;
-    Dataset* tvibComCA;
-    Dataset* tvibComCB;
-    Dataset* tvibResCAvCA;
-    Dataset* tvibResCAvCB;
-    Dataset* tvibResCAvCAGraf;
-    Dataset* tvibResCAvCBGraf;
-    Dataset* tvibResFAvCA;
-    Dataset* tvibResFAvCB;
     Dataset* tbNormaVib;
-    Dataset* tbNormaVibx;
-    Dataset* tbNormaViby;
-    // Scratch datasets: a user sets the statement, opens, reads and closes.
-    Dataset* tbAux;
-    Dataset* tAmostras;
-    Dataset* tAux;
-    Dataset* tAux2;
+    Dataset* tbNormaVibx;  // detail of tbNormaVib
+    Dataset* tbNormaViby;  // detail of tbNormaVibx
+    // Dosimetry: the evaluation list and the details its screen shows in grids.
+    Dataset* tbdosCab;
+    Dataset* tbdosEve;   // detail of tbdosCab, cut records (Status 99) left out
+    Dataset* tbdosRes;   // detail of tbdosCab
+    Dataset* tbdosProt;  // detail of tbdosCab
+    Dataset* tbdosPerfil;
 
     // Every dataset above, for lookups by name ("tbdosCab").
     Dataset* dataset(const QString& name) const;
@@ -89,29 +54,19 @@ private:
     Dataset* make(const char* name, const char* sql);
 };
 
-class DMex : public QObject {
-    Q_OBJECT
+// The rule of the vibration components' datasets (tb_vib_comCA, tb_vib_comCB):
+// their grid never appends a row by itself. Whoever owns such a dataset
+// creates the lock on it and switches it on while the grid has the focus;
+// while on, append() does nothing and says nothing. The lock stays in force
+// as long as the dataset, even when this object goes first.
+class BloqueioInclusao {
 public:
-    // db: a second connection to the same file (see openDatabase's connection name).
-    explicit DMex(QSqlDatabase db, QObject* parent = nullptr);
-
-    QSqlDatabase Conexao;
-    Dataset* tvibCab;
-    Dataset* tvibEve;
-    Dataset* tvibMed;
-    Dataset* tvibResC;
-    Dataset* tvibResF;
-    Dataset* tvibgps;
-    Dataset* tvibComCA;
-    Dataset* tvibResCAvCA;
-    Dataset* tvibComCB;
-    Dataset* tvibResCAvCB;
-    Dataset* tvibResFAvCA;
-    Dataset* tvibResFAvCB;
-    Dataset* tvibResAV;
+    explicit BloqueioInclusao(Dataset& ds);
+    void setAtivo(bool ativo) { *m_ativo = ativo; }
+    bool ativo() const { return *m_ativo; }
 
 private:
-    Dataset* make(const char* name, const char* sql);
+    std::shared_ptr<bool> m_ativo;
 };
 
 }  // namespace qhs::data

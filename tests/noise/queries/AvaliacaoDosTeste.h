@@ -1,7 +1,7 @@
 #pragma once
-// Dosimetry evaluations written straight into a fresh database for the
-// screen's tests: a header, readings, a result row, events, a final
-// verification and GPS points.
+// Dosimetry evaluations written straight into a fresh database for the tests
+// of the evaluation queries, the route map and the evaluation screen: a
+// header, readings, a result row, events, a final verification and GPS points.
 
 #include "TestDatabase.h"
 #include "TestSupport.h"
@@ -18,7 +18,7 @@
 #include <cmath>
 #include <gtest/gtest.h>
 
-namespace qhs::test::screen {
+namespace qhs::test::dos {
 
 using qhs::test::inserir;
 using qhs::test::novoBanco;
@@ -123,4 +123,4 @@ inline qint64 criarAvaliacao(QSqlDatabase& db, const Avaliacao& a)
     return id;
 }
 
-}  // namespace qhs::test::screen
+}  // namespace qhs::test::dos

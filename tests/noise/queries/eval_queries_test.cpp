@@ -2,7 +2,7 @@
 // filter statements (values bound, quotes in names), delete of an evaluation
 // in one transaction, protectors, pictures, header updates.
 
-#include "ScreenTestSupport.h"
+#include "AvaliacaoDosTeste.h"
 #include "noise/EvaluationQueries.h"
 
 #include <QDir>
@@ -11,7 +11,7 @@
 
 using namespace qhs;
 using namespace qhs::noise;
-using namespace qhs::test::screen;
+using namespace qhs::test::dos;
 
 namespace {
 
@@ -110,8 +110,8 @@ TEST_F(Banco, ExcluirApagaCabecalhoEDetalhesDeUmaSoAvaliacao)
                                                 {QStringLiteral("Protetor"), QStringLiteral("Plug")}, {QStringLiteral("NCA"), QStringLiteral("123")}});
     const QStringList tabelas{QStringLiteral("tb_dos_eve"), QStringLiteral("tb_dos_lei"), QStringLiteral("tb_dos_res"),
                               QStringLiteral("tb_dos_vfi"), QStringLiteral("tb_dos_gps"), QStringLiteral("tb_dos_prot")};
-    const StatusDos st = excluirAvaliacao(db, alvo);
-    ASSERT_TRUE(st.ok) << st.mensagem.toStdString();
+    const Status st = excluirAvaliacao(db, alvo);
+    ASSERT_TRUE(st.isOk()) << st.message().toStdString();
     EXPECT_EQ(contar(db, QStringLiteral("select count(*) from tb_dos_cab where ID = ?"), {alvo}), 0);
     for (const QString& t : tabelas)
         EXPECT_EQ(contar(db, QStringLiteral("select count(*) from %1 where ID_DOS = ?").arg(t), {alvo}), 0) << t.toStdString();
@@ -119,7 +119,7 @@ TEST_F(Banco, ExcluirApagaCabecalhoEDetalhesDeUmaSoAvaliacao)
     EXPECT_EQ(contar(db, QStringLiteral("select count(*) from tb_dos_lei where ID_DOS = ?"), {outra}), 10);
     EXPECT_EQ(contar(db, QStringLiteral("select count(*) from tb_dos_gps where ID_DOS = ?"), {outra}), 4);
     // A second delete finds nothing.
-    EXPECT_FALSE(excluirAvaliacao(db, alvo).ok);
+    EXPECT_FALSE(excluirAvaliacao(db, alvo).isOk());
 }
 
 TEST_F(Banco, ExcluirQueFalhaNoCabecalhoNaoApagaNenhumDetalhe)
@@ -131,9 +131,9 @@ TEST_F(Banco, ExcluirQueFalhaNoCabecalhoNaoApagaNenhumDetalhe)
     QSqlQuery q(db);
     ASSERT_TRUE(q.exec(QStringLiteral(
         "create trigger bloqueia before delete on tb_dos_cab begin select raise(abort, 'bloqueado'); end")));
-    const StatusDos st = excluirAvaliacao(db, id);
-    EXPECT_FALSE(st.ok);
-    EXPECT_TRUE(st.mensagem.contains(QStringLiteral("não foi excluída"))) << st.mensagem.toStdString();
+    const Status st = excluirAvaliacao(db, id);
+    EXPECT_FALSE(st.isOk());
+    EXPECT_TRUE(st.message().contains(QStringLiteral("não foi excluída"))) << st.message().toStdString();
     EXPECT_EQ(contar(db, QStringLiteral("select count(*) from tb_dos_lei where ID_DOS = ?"), {id}), 10);
     EXPECT_EQ(contar(db, QStringLiteral("select count(*) from tb_dos_gps where ID_DOS = ?"), {id}), 3);
     EXPECT_EQ(contar(db, QStringLiteral("select count(*) from tb_dos_eve where ID_DOS = ?"), {id}), 2);
@@ -156,10 +156,10 @@ TEST(Protetores, RegrasDeInclusao)
         {"Acudose Mini", 0, 5, kMsgRecursoIndisponivel},
     };
     for (const auto& c : casos) {
-        const StatusDos st = podeIncluirProtetor(QString::fromUtf8(c.modelo), c.analiseFreq, c.anexados);
-        EXPECT_EQ(st.ok, c.mensagem == nullptr) << c.modelo << " " << c.analiseFreq << " " << c.anexados;
+        const Status st = podeIncluirProtetor(QString::fromUtf8(c.modelo), c.analiseFreq, c.anexados);
+        EXPECT_EQ(st.isOk(), c.mensagem == nullptr) << c.modelo << " " << c.analiseFreq << " " << c.anexados;
         if (c.mensagem)
-            EXPECT_EQ(st.mensagem, QString::fromUtf8(c.mensagem));
+            EXPECT_EQ(st.message(), QString::fromUtf8(c.mensagem));
     }
     const QDate dia(2026, 3, 10);
     EXPECT_TRUE(protetorVencido(dia.addDays(-1), dia));
@@ -175,14 +175,14 @@ TEST_F(Banco, ProtetorAnexadoComDadosDoRegistro)
                                 {QStringLiteral("Tipo_Protetor"), QStringLiteral("Concha D'Ouvido")},
                                 {QStringLiteral("Validade"), db::fromDate(QDate(2027, 1, 1))}});
     EXPECT_FALSE(protetorJaAnexado(db, id, epi));
-    ASSERT_TRUE(anexarProtetor(db, id, epi).ok);
+    ASSERT_TRUE(anexarProtetor(db, id, epi).isOk());
     EXPECT_TRUE(protetorJaAnexado(db, id, epi));
     EXPECT_EQ(contarProtetores(db, id), 1);
     const QVariantMap linha = lerLinha(db, QStringLiteral("tb_dos_prot"),
                                        contar(db, QStringLiteral("select max(ID) from tb_dos_prot")));
     EXPECT_EQ(linha.value(QStringLiteral("protetor")).toString(), QStringLiteral("Concha D'Ouvido"));
     EXPECT_EQ(linha.value(QStringLiteral("nca")).toString(), QStringLiteral("5745"));
-    EXPECT_FALSE(anexarProtetor(db, id, epi + 100).ok);  // no such protector
+    EXPECT_FALSE(anexarProtetor(db, id, epi + 100).isOk());  // no such protector
 }
 
 TEST_F(Banco, ImagemAteOLimiteEAceitaAcimaRecusada)
@@ -198,22 +198,22 @@ TEST_F(Banco, ImagemAteOLimiteEAceitaAcimaRecusada)
     const QString noLimite = arquivo(QStringLiteral("a.jpg"), kLimiteImagem);
     const QString acima = arquivo(QStringLiteral("b.jpg"), kLimiteImagem + 1);
 
-    ASSERT_TRUE(anexarImagem(db, app, id, 1, noLimite).ok);
+    ASSERT_TRUE(anexarImagem(db, app, id, 1, noLimite).isOk());
     const QString destino = caminhoImagem(app, id, 1);
     EXPECT_TRUE(destino.endsWith(QStringLiteral("ImagensDos/%1/img1.jpg").arg(id, 6, 10, QLatin1Char('0'))));
     EXPECT_EQ(QFileInfo(destino).size(), kLimiteImagem);
 
-    const StatusDos st = anexarImagem(db, app, id, 2, acima);
-    EXPECT_FALSE(st.ok);
-    EXPECT_TRUE(st.mensagem.endsWith(QStringLiteral("500 KB"))) << st.mensagem.toStdString();
+    const Status st = anexarImagem(db, app, id, 2, acima);
+    EXPECT_FALSE(st.isOk());
+    EXPECT_TRUE(st.message().endsWith(QStringLiteral("500 KB"))) << st.message().toStdString();
     EXPECT_FALSE(QFileInfo::exists(caminhoImagem(app, id, 2)));
 
     // Only a stored evaluation gets a picture.
-    EXPECT_FALSE(anexarImagem(db, app, id + 50, 1, noLimite).ok);
+    EXPECT_FALSE(anexarImagem(db, app, id + 50, 1, noLimite).isOk());
     EXPECT_FALSE(QFileInfo::exists(caminhoImagem(app, id + 50, 1)));
     // Replacing keeps one complete file.
     const QString menor = arquivo(QStringLiteral("c.jpg"), 1000);
-    ASSERT_TRUE(anexarImagem(db, app, id, 1, menor).ok);
+    ASSERT_TRUE(anexarImagem(db, app, id, 1, menor).isOk());
     EXPECT_EQ(QFileInfo(destino).size(), 1000);
     EXPECT_FALSE(QFileInfo::exists(destino + QStringLiteral(".novo")));
 }
@@ -229,7 +229,7 @@ TEST_F(Banco, CertificadoCopiadoEMarcado)
     f.write("%PDF-1.4");
     f.close();
     const QString app = dir.file(QStringLiteral("app"));
-    ASSERT_TRUE(anexarCertificado(db, app, prot, f.fileName()).ok);
+    ASSERT_TRUE(anexarCertificado(db, app, prot, f.fileName()).isOk());
     EXPECT_TRUE(QFileInfo::exists(app + QStringLiteral("/CA/CA000045.pdf")));
     EXPECT_EQ(lerLinha(db, QStringLiteral("tb_dos_prot"), prot).value(QStringLiteral("ca")).toString(), QStringLiteral("S"));
 }
@@ -240,8 +240,8 @@ TEST_F(Banco, CabecalhoGravaNomesComApostrofoERecusaColunaDesconhecida)
     const QVariantMap pessoa{{QStringLiteral("Nome"), QStringLiteral("João D'Ávila")}, {QStringLiteral("Matricula"), QStringLiteral("77")},
                              {QStringLiteral("Depto"), QStringLiteral("Prensas")}, {QStringLiteral("GES"), QStringLiteral("G2")},
                              {QStringLiteral("tipodoc"), QStringLiteral("RG")}, {QStringLiteral("numdoc"), QStringLiteral("1")}};
-    ASSERT_TRUE(atualizarCabecalho(db, id, valoresAvaliado(pessoa)).ok);
-    ASSERT_TRUE(atualizarCabecalho(db, id, {{QStringLiteral("EmpresaAvaliada"), QStringLiteral("Sant'Ana")}}).ok);
+    ASSERT_TRUE(atualizarCabecalho(db, id, valoresAvaliado(pessoa)).isOk());
+    ASSERT_TRUE(atualizarCabecalho(db, id, {{QStringLiteral("EmpresaAvaliada"), QStringLiteral("Sant'Ana")}}).isOk());
     QVariantMap cab = lerLinha(db, QStringLiteral("tb_dos_cab"), id);
     EXPECT_EQ(cab.value(QStringLiteral("nomeavaliado")).toString(), QStringLiteral("João D'Ávila"));
     EXPECT_EQ(cab.value(QStringLiteral("departamento")).toString(), QStringLiteral("Prensas"));
@@ -249,14 +249,14 @@ TEST_F(Banco, CabecalhoGravaNomesComApostrofoERecusaColunaDesconhecida)
     EXPECT_EQ(cab.value(QStringLiteral("empresaavaliada")).toString(), QStringLiteral("Sant'Ana"));
 
     // Removing the company also removes the worker.
-    ASSERT_TRUE(atualizarCabecalho(db, id, valoresVazios(colunasRemoverEmpresaAvaliada())).ok);
+    ASSERT_TRUE(atualizarCabecalho(db, id, valoresVazios(colunasRemoverEmpresaAvaliada())).isOk());
     cab = lerLinha(db, QStringLiteral("tb_dos_cab"), id);
     EXPECT_TRUE(cab.value(QStringLiteral("nomeavaliado")).isNull());
     EXPECT_TRUE(cab.value(QStringLiteral("empresaavaliada")).isNull());
 
-    EXPECT_FALSE(atualizarCabecalho(db, id, {{QStringLiteral("Nome; drop table tb_dos_cab"), 1}}).ok);
-    EXPECT_FALSE(atualizarCabecalho(db, id, {{QStringLiteral("ID"), 5}}).ok);
-    EXPECT_FALSE(atualizarCabecalho(db, id + 99, {{QStringLiteral("Matricula"), QStringLiteral("1")}}).ok);
+    EXPECT_FALSE(atualizarCabecalho(db, id, {{QStringLiteral("Nome; drop table tb_dos_cab"), 1}}).isOk());
+    EXPECT_FALSE(atualizarCabecalho(db, id, {{QStringLiteral("ID"), 5}}).isOk());
+    EXPECT_FALSE(atualizarCabecalho(db, id + 99, {{QStringLiteral("Matricula"), QStringLiteral("1")}}).isOk());
 
     // The people picker's statement binds the company.
     const Consulta c = consultaPessoas(true, QStringLiteral("Sant'Ana"));

@@ -1,7 +1,7 @@
 // "Mostrar Rota": the page made from the map template, and the page itself
 // in a headless browser when one is installed.
 
-#include "ScreenTestSupport.h"
+#include "AvaliacaoDosTeste.h"
 #include "noise/EvaluationQueries.h"
 #include "noise/RouteMap.h"
 
@@ -16,7 +16,7 @@
 
 using namespace qhs;
 using namespace qhs::noise;
-using namespace qhs::test::screen;
+using namespace qhs::test::dos;
 
 TEST(RotaGps, SubstituicoesDoModelo)
 {
@@ -53,10 +53,10 @@ TEST(RotaGps, PontosLidosComPontoDecimalEInvalidosIgnorados)
         ASSERT_TRUE(QFile::copy(qhs::test::sourceDir() + QStringLiteral("/mapa/mapa_limpo.html"),
                                 app + QStringLiteral("/mapa/mapa_limpo.html")));
         QString pagina;
-        const StatusDos semPontos = gerarMapaRota(db, vazia, app, &pagina);
-        EXPECT_FALSE(semPontos.ok);
-        EXPECT_EQ(semPontos.mensagem, QString::fromUtf8(kMsgSemGps));
-        ASSERT_TRUE(gerarMapaRota(db, id, app, &pagina).ok);
+        const Status semPontos = gerarMapaRota(db, vazia, app, &pagina);
+        EXPECT_FALSE(semPontos.isOk());
+        EXPECT_EQ(semPontos.message(), QString::fromUtf8(kMsgSemGps));
+        ASSERT_TRUE(gerarMapaRota(db, id, app, &pagina).isOk());
         EXPECT_EQ(pagina, app + QStringLiteral("/mapa/mapa.html"));
         QFile f(pagina);
         ASSERT_TRUE(f.open(QIODevice::ReadOnly));

@@ -3,11 +3,14 @@
 // deletion, list order, charts' data. Set QHS_SCREENSHOT to a folder to also
 // save pictures of the pages (for looking at them, not for checking).
 
-#include "ScreenTestSupport.h"
+#include "AvaliacaoDosTeste.h"
 #include "data/DM.h"
 #include "noise/screens/FiltroDos.h"
 #include "noise/screens/RelDosimetria.h"
+#include "noise/screens/RelDosimetriaConjuntos.h"
+#include "noise/screens/RelDosimetriaGraficos.h"
 #include "noise/screens/RelDosimetriaModels.h"
+#include "noise/screens/RelDosimetriaResumo.h"
 #include "platform/Dialogs.h"
 #include "registers/Pickers.h"
 
@@ -23,7 +26,7 @@
 
 using namespace qhs;
 using namespace qhs::noise;
-using namespace qhs::test::screen;
+using namespace qhs::test::dos;
 
 namespace {
 
@@ -104,71 +107,71 @@ TEST_F(Tela, ConjuntoDePaginasPeloModelo)
     selecionar(idMini);
     tela->abrirAvaliacao();
     EXPECT_TRUE(tela->conjuntoMini());
-    EXPECT_EQ(tela->PageControl1()->currentIndex(), 1);
+    EXPECT_EQ(tela->paginas()->currentIndex(), 1);
     EXPECT_EQ(tela->idAberto(), idMini);
-    EXPECT_EQ(tela->modeloLeituras(0)->rowCount(), 480);
-    EXPECT_EQ(tela->modeloLeituras(2)->headerData(2, Qt::Horizontal, Qt::DisplayRole).toString(), QStringLiteral("Pico dB(C)"));
+    EXPECT_EQ(tela->conjuntos()->modeloLeituras(0)->rowCount(), 480);
+    EXPECT_EQ(tela->conjuntos()->modeloLeituras(2)->headerData(2, Qt::Horizontal, Qt::DisplayRole).toString(), QStringLiteral("Pico dB(C)"));
     const int freq = [&] {
-        for (int i = 0; i < tela->PageAcuMini()->count(); ++i)
-            if (tela->PageAcuMini()->tabText(i) == QStringLiteral("Frenquências"))
+        for (int i = 0; i < tela->conjuntos()->paginasMini()->count(); ++i)
+            if (tela->conjuntos()->paginasMini()->tabText(i) == QStringLiteral("Frenquências"))
                 return i;
         return -1;
     }();
     ASSERT_GE(freq, 0);
-    EXPECT_TRUE(tela->PageAcuMini()->isTabVisible(freq));
-    EXPECT_EQ(tela->campo(QStringLiteral("EmpresaAvaliada"))->text(), QStringLiteral("Metalúrgica D'Ávila"));
-    EXPECT_EQ(tela->campo(QStringLiteral("Data"))->text(), QStringLiteral("10/03/2026"));
-    EXPECT_EQ(tela->campo(QStringLiteral("AJValorUltimoAjuste"))->text(), QStringLiteral("114,0"));
-    EXPECT_EQ(tela->campo(QStringLiteral("vfi.ValorDB"))->text(), QStringLiteral("114,0"));
+    EXPECT_TRUE(tela->conjuntos()->paginasMini()->isTabVisible(freq));
+    EXPECT_EQ(tela->resumo()->campo(QStringLiteral("EmpresaAvaliada"))->text(), QStringLiteral("Metalúrgica D'Ávila"));
+    EXPECT_EQ(tela->resumo()->campo(QStringLiteral("Data"))->text(), QStringLiteral("10/03/2026"));
+    EXPECT_EQ(tela->resumo()->campo(QStringLiteral("AJValorUltimoAjuste"))->text(), QStringLiteral("114,0"));
+    EXPECT_EQ(tela->resumo()->campo(QStringLiteral("vfi.ValorDB"))->text(), QStringLiteral("114,0"));
     // Readings shown with a decimal comma and dd/mm/yyyy.
-    const QModelIndex primeira = tela->modeloLeituras(0)->index(0, 0);
+    const QModelIndex primeira = tela->conjuntos()->modeloLeituras(0)->index(0, 0);
     EXPECT_EQ(primeira.data().toString(), QStringLiteral("10/03/2026"));
-    EXPECT_TRUE(tela->modeloLeituras(0)->index(0, 6).data().toString().contains(u',')) << "LEQ";
+    EXPECT_TRUE(tela->conjuntos()->modeloLeituras(0)->index(0, 6).data().toString().contains(u',')) << "LEQ";
 
     // Band page only shows readings with bands while it is selected.
-    tela->PageAcuMini()->setCurrentIndex(freq);
-    EXPECT_TRUE(tela->modeloLeituras(3)->soBandas());
-    tela->PageAcuMini()->setCurrentIndex(0);
-    EXPECT_FALSE(tela->modeloLeituras(3)->soBandas());
+    tela->conjuntos()->paginasMini()->setCurrentIndex(freq);
+    EXPECT_TRUE(tela->conjuntos()->modeloLeituras(3)->soBandas());
+    tela->conjuntos()->paginasMini()->setCurrentIndex(0);
+    EXPECT_FALSE(tela->conjuntos()->modeloLeituras(3)->soBandas());
 
     // Graphs: charts' data loaded once, band charts by the analysis kind.
-    tela->PageControl1()->setCurrentIndex(2);
-    EXPECT_EQ(tela->dadosGraficos()[0].x.size(), 480u);
-    ASSERT_EQ(tela->dadosBandas(false).pontos.size(), 22u);
-    EXPECT_EQ(tela->dadosBandas(false).pontos.front().rotulo, QStringLiteral("62,5Hz"));
-    EXPECT_EQ(tela->dadosBandas(true).pontos.back().rotulo, QStringLiteral("8000Hz"));
-    EXPECT_TRUE(tela->PageGraficos()->isTabVisible(2));
-    tela->PageGraficos()->setCurrentIndex(5);
+    tela->paginas()->setCurrentIndex(2);
+    EXPECT_EQ(tela->graficos()->dadosCanais()[0].x.size(), 480u);
+    ASSERT_EQ(tela->graficos()->dadosBandas(false).pontos.size(), 22u);
+    EXPECT_EQ(tela->graficos()->dadosBandas(false).pontos.front().rotulo, QStringLiteral("62,5Hz"));
+    EXPECT_EQ(tela->graficos()->dadosBandas(true).pontos.back().rotulo, QStringLiteral("8000Hz"));
+    EXPECT_TRUE(tela->graficos()->isTabVisible(2));
+    tela->graficos()->setCurrentIndex(5);
     double soma = 0;
-    for (double v : tela->dadosEstatistica().series[0].percentual)
+    for (double v : tela->graficos()->dadosEstatistica().series[0].percentual)
         soma += v;
     EXPECT_NEAR(soma, 100.0, 1e-6);
-    tela->botaoSerie(0, charts::SMax)->setChecked(false);
-    EXPECT_FALSE(tela->dadosGraficos()[0].visivel[charts::SMax]);
-    tela->botaoEstatistica(3)->setChecked(false);
-    EXPECT_FALSE(tela->dadosEstatistica().visivel[3]);
+    tela->graficos()->botaoSerie(0, charts::SMax)->setChecked(false);
+    EXPECT_FALSE(tela->graficos()->dadosCanais()[0].visivel[charts::SMax]);
+    tela->graficos()->botaoEstatistica(3)->setChecked(false);
+    EXPECT_FALSE(tela->graficos()->dadosEstatistica().visivel[3]);
     salvarFoto(tela.get(), QStringLiteral("graficos_estatistica.png"));
-    tela->PageGraficos()->setCurrentIndex(0);
+    tela->graficos()->setCurrentIndex(0);
     salvarFoto(tela.get(), QStringLiteral("graficos_canal1.png"));
-    tela->PageGraficos()->setCurrentIndex(3);
+    tela->graficos()->setCurrentIndex(3);
     salvarFoto(tela.get(), QStringLiteral("graficos_bandas.png"));
 
     selecionar(idMiniSemBandas);
     tela->abrirAvaliacao();
-    EXPECT_FALSE(tela->PageAcuMini()->isTabVisible(freq));
+    EXPECT_FALSE(tela->conjuntos()->paginasMini()->isTabVisible(freq));
 
     selecionar(idClassica);
     tela->abrirAvaliacao();
     EXPECT_FALSE(tela->conjuntoMini());
-    EXPECT_EQ(tela->modeloLeituras(-1)->rowCount(), 20);
-    const int colunas = tela->modeloLeituras(-1)->columnCount();
-    EXPECT_EQ(tela->modeloLeituras(-1)->headerData(2, Qt::Horizontal, Qt::DisplayRole).toString(), QStringLiteral("Pico dB(A)"));
-    EXPECT_EQ(tela->modeloLeituras(-1)->headerData(colunas - 1, Qt::Horizontal, Qt::DisplayRole).toString(),
+    EXPECT_EQ(tela->conjuntos()->modeloLeituras(-1)->rowCount(), 20);
+    const int colunas = tela->conjuntos()->modeloLeituras(-1)->columnCount();
+    EXPECT_EQ(tela->conjuntos()->modeloLeituras(-1)->headerData(2, Qt::Horizontal, Qt::DisplayRole).toString(), QStringLiteral("Pico dB(A)"));
+    EXPECT_EQ(tela->conjuntos()->modeloLeituras(-1)->headerData(colunas - 1, Qt::Horizontal, Qt::DisplayRole).toString(),
               QStringLiteral("8K dB(A)*2"));
-    tela->PageControl1()->setCurrentIndex(0);
-    tela->PageControl1()->setCurrentIndex(2);
-    EXPECT_FALSE(tela->PageGraficos()->isTabVisible(2));  // no channel 3 on the classic model
-    EXPECT_EQ(tela->dadosBandas(false).pontos.size(), 9u);
+    tela->paginas()->setCurrentIndex(0);
+    tela->paginas()->setCurrentIndex(2);
+    EXPECT_FALSE(tela->graficos()->isTabVisible(2));  // no channel 3 on the classic model
+    EXPECT_EQ(tela->graficos()->dadosBandas(false).pontos.size(), 9u);
 }
 
 TEST_F(Tela, DecimoQuintoCliqueLiberaOsParametros)
@@ -177,20 +180,20 @@ TEST_F(Tela, DecimoQuintoCliqueLiberaOsParametros)
     abrirTela();
     selecionar(id);
     tela->abrirAvaliacao();
-    QLineEdit* nc = tela->campo(QStringLiteral("NCDos1"));
+    QLineEdit* nc = tela->resumo()->campo(QStringLiteral("NCDos1"));
     ASSERT_NE(nc, nullptr);
     const QStringList bloqueados{QStringLiteral("NCDos1"), QStringLiteral("PTDos2"), QStringLiteral("Data"), QStringLiteral("AJHora"),
                                  QStringLiteral("vfi.ValorDB"), QStringLiteral("vfi.DesvioDB"), QStringLiteral("DataCalibracao")};
     for (int i = 0; i < 14; ++i)
         clicar(nc);
     for (const QString& c : bloqueados)
-        EXPECT_TRUE(tela->campo(c)->isReadOnly()) << c.toStdString();
-    EXPECT_FALSE(tela->campo(QStringLiteral("Jornada"))->isReadOnly());
+        EXPECT_TRUE(tela->resumo()->campo(c)->isReadOnly()) << c.toStdString();
+    EXPECT_FALSE(tela->resumo()->campo(QStringLiteral("Jornada"))->isReadOnly());
     clicar(nc);
     for (const QString& c : bloqueados)
-        EXPECT_FALSE(tela->campo(c)->isReadOnly()) << c.toStdString();
-    EXPECT_TRUE(tela->campo(QStringLiteral("NCDos3"))->isReadOnly());  // not one of the 21
-    EXPECT_TRUE(tela->campo(QStringLiteral("Modelo"))->isReadOnly());
+        EXPECT_FALSE(tela->resumo()->campo(c)->isReadOnly()) << c.toStdString();
+    EXPECT_TRUE(tela->resumo()->campo(QStringLiteral("NCDos3"))->isReadOnly());  // not one of the 21
+    EXPECT_TRUE(tela->resumo()->campo(QStringLiteral("Modelo"))->isReadOnly());
     // Showing the screen again locks them and restarts the count.
     tela->FormShow();
     EXPECT_TRUE(nc->isReadOnly());
@@ -218,37 +221,37 @@ TEST_F(Tela, ProtetoresLimiteDuplicadoEValidade)
 
     // Valid on the evaluation's day: no question.
     proximoPicker = epis[0];
-    tela->incluirProtetor();
+    tela->resumo()->incluirProtetor();
     EXPECT_TRUE(dlg->shown.empty());
     EXPECT_EQ(contarProtetores(db, id), 1);
     // The same again.
-    tela->incluirProtetor();
+    tela->resumo()->incluirProtetor();
     EXPECT_EQ(dlg->messages().value(0), QStringLiteral("Protetor auditivo já selecionado"));
     EXPECT_EQ(contarProtetores(db, id), 1);
     // Expired the day before: asked, and No keeps it out.
     dlg->clear();
     proximoPicker = vencido;
     dlg->yesNoAnswers = {false};
-    tela->incluirProtetor();
+    tela->resumo()->incluirProtetor();
     ASSERT_EQ(dlg->shown.size(), 1u);
     EXPECT_EQ(dlg->shown[0].text, QString::fromUtf8(kPerguntaProtetorVencido));
     EXPECT_EQ(contarProtetores(db, id), 1);
     for (int i = 1; i < 5; ++i) {
         proximoPicker = epis[i];
-        tela->incluirProtetor();
+        tela->resumo()->incluirProtetor();
     }
     EXPECT_EQ(contarProtetores(db, id), 5);
     EXPECT_EQ(dm->tbdosProt->recordCount(), 5);
     dlg->clear();
     proximoPicker = epis[5];
-    tela->incluirProtetor();
+    tela->resumo()->incluirProtetor();
     EXPECT_EQ(dlg->messages().value(0), QStringLiteral("Limite máximo de Protetores excedido."));
     EXPECT_EQ(contarProtetores(db, id), 5);
 
     // Removing asks and deletes the selected row.
     dlg->clear();
     dlg->yesNoAnswers = {true};
-    tela->removerProtetor();
+    tela->resumo()->removerProtetor();
     EXPECT_EQ(contarProtetores(db, id), 4);
 
     // A Mini without band analysis takes no protector.
@@ -258,7 +261,7 @@ TEST_F(Tela, ProtetoresLimiteDuplicadoEValidade)
     dm->tbdosCab->refresh();
     selecionar(idSemBandas);
     dlg->clear();
-    tela->incluirProtetor();
+    tela->resumo()->incluirProtetor();
     EXPECT_EQ(dlg->messages().value(0), QString::fromUtf8(kMsgRecursoIndisponivel));
 }
 
@@ -333,11 +336,11 @@ TEST_F(Tela, FotosDasPaginas)
     selecionar(id);
     tela->abrirAvaliacao();
     salvarFoto(tela.get(), QStringLiteral("resumo.png"));
-    tela->PageAcuMini()->setCurrentIndex(1);
+    tela->conjuntos()->paginasMini()->setCurrentIndex(1);
     salvarFoto(tela.get(), QStringLiteral("dosimetro1.png"));
-    tela->PageAcuMini()->setCurrentIndex(4);
+    tela->conjuntos()->paginasMini()->setCurrentIndex(4);
     salvarFoto(tela.get(), QStringLiteral("frequencias.png"));
-    tela->PageAcuMini()->setCurrentIndex(5);
+    tela->conjuntos()->paginasMini()->setCurrentIndex(5);
     salvarFoto(tela.get(), QStringLiteral("eventos.png"));
 }
 
