@@ -429,8 +429,7 @@ void TFBaixaLogAcudoseNovo::btnCarregarTXTClick()
         }
         Mensagem(QString::fromUtf8(kDosSerialInvalid));
     }
-    if (m_logic.ocupado())
-        return;  // something started while the boxes were open
+    // Refused by the logic itself (logged) if a command started while the boxes were open.
     m_logic.carregarTxt(arquivo, serie);
 }
 

@@ -2,8 +2,9 @@
 // TFBaixaLogAcudoseNovo ("Baixar Histograma - Acudose / AcuMini"): the
 // dosimeter download screen. Thin over noise::DosDownload, which owns the
 // port, the protocol and the storage; this screen only shows its state and
-// turns clicks into its commands. While an operation runs (ocupado) every
-// command that could touch the port or the data is refused, closing too.
+// turns clicks into its commands. While an exchange with the instrument runs
+// (ocupado: the link's state) every command that could touch the port or the
+// data is refused, closing too.
 
 #include "noise/DosDownload.h"
 
