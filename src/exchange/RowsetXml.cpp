@@ -6,6 +6,7 @@
 #include <QXmlStreamReader>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <optional>
 
@@ -17,7 +18,8 @@ constexpr int kLongText = 536870910;  // the size a memo column declares
 
 bool sameNamespace(QStringView a, const char* b)
 {
-    return a.compare(QLatin1String(b), Qt::CaseInsensitive) == 0;
+    const QLatin1String l(b);
+    return a.size() == l.size() && a.compare(l, Qt::CaseInsensitive) == 0;
 }
 
 ColumnType typeOf(const QString& dtType)
@@ -112,6 +114,7 @@ private:
     QString m_error;
     QList<XmlColumn> m_cols;
     QHash<QString, int> m_byAttribute;  // attribute name -> table column
+    QStringList m_attributeOf;          // table column -> attribute name
     ExchangeTable m_table;
 };
 
@@ -160,6 +163,7 @@ bool Reader::makeTable()
         if (m_byAttribute.contains(x.attribute))
             return fail(QStringLiteral("atributo %1 declarado duas vezes").arg(x.attribute));
         m_byAttribute.insert(x.attribute, m_table.columnCount() - 1);
+        m_attributeOf.append(x.attribute);
     }
     return true;
 }
@@ -168,19 +172,32 @@ bool Reader::makeTable()
 bool Reader::readRow(QList<QVariant>& row)
 {
     const QXmlStreamAttributes attrs = m_xml.attributes();
+    int next = 0;  // rows list their values in column order: look there first
     for (const QXmlStreamAttribute& a : attrs) {
         if (!a.namespaceUri().isEmpty())
             continue;
-        const auto it = m_byAttribute.constFind(a.name().toString());
-        if (it == m_byAttribute.constEnd())
-            continue;  // not declared in the schema: ignored
-        const Column& c = m_table.columns()[*it];
+        const QStringView name = a.name();
+        int col = -1;
+        for (int k = next; k < m_attributeOf.size(); ++k) {
+            if (m_attributeOf[k] == name) {
+                col = k;
+                break;
+            }
+        }
+        if (col < 0) {
+            const auto it = m_byAttribute.constFind(name.toString());
+            if (it == m_byAttribute.constEnd())
+                continue;  // not declared in the schema: ignored
+            col = *it;
+        }
+        next = col + 1;
+        const Column& c = m_table.columns()[col];
         std::optional<QVariant> v = parseValue(c.type, a.value());
         if (!v)
             return fail(QStringLiteral("valor \"%1\" da coluna %2 não é %3 (linha %4 do arquivo)")
                             .arg(a.value().left(40).toString(), c.name, columnTypeName(c.type))
                             .arg(m_xml.lineNumber()));
-        row[*it] = std::move(*v);
+        row[col] = std::move(*v);
     }
     return true;
 }
@@ -201,7 +218,22 @@ Result<ExchangeTable> Reader::run()
                 rootSeen = true;
                 continue;
             }
-            if (sameNamespace(ns, kNsSchema)) {
+            if (inData && n == u"row" && !sameNamespace(ns, kNsSchema) && !sameNamespace(ns, kNsRowset)) {
+                if (mode == Mode::Delete)
+                    continue;
+                QList<QVariant> row(m_table.columnCount());
+                if (mode == Mode::Update && original)
+                    row = *original;
+                if (!(ok = readRow(row)))
+                    break;
+                if (mode == Mode::UpdateOriginal) {
+                    original = std::move(row);
+                } else {
+                    if (mode == Mode::Update)
+                        original.reset();
+                    ok = addRow(std::move(row));
+                }
+            } else if (sameNamespace(ns, kNsSchema)) {
                 if (n == u"Schema") {
                     inSchema = true;
                 } else if (n == u"ElementType" && inSchema) {
@@ -233,26 +265,13 @@ Result<ExchangeTable> Reader::run()
                 } else if (inData && n == u"delete") {
                     mode = Mode::Delete;
                 }
-            } else if (inData && n == u"row") {
-                if (mode == Mode::Delete)
-                    continue;
-                QList<QVariant> row(m_table.columnCount());
-                if (mode == Mode::Update && original)
-                    row = *original;
-                if (!(ok = readRow(row)))
-                    break;
-                if (mode == Mode::UpdateOriginal) {
-                    original = std::move(row);
-                } else {
-                    if (mode == Mode::Update)
-                        original.reset();
-                    ok = addRow(std::move(row));
-                }
             }
         } else if (t == QXmlStreamReader::EndElement) {
             const QStringView ns = m_xml.namespaceUri();
             const QStringView n = m_xml.name();
-            if (sameNamespace(ns, kNsSchema)) {
+            if (n == u"row") {
+                continue;
+            } else if (sameNamespace(ns, kNsSchema)) {
                 if (n == u"AttributeType")
                     attributeDepth = 0;
                 else if (n == u"ElementType")
@@ -301,87 +320,116 @@ bool isXmlName(const QString& s)
     });
 }
 
+// The writer builds UTF-8 bytes directly (no UTF-16 text of the whole file).
+
+void appendUtf8(QByteArray& out, char32_t u)
+{
+    if (u < 0x80) {
+        out += char(u);
+    } else if (u < 0x800) {
+        out += char(0xC0 | (u >> 6));
+        out += char(0x80 | (u & 0x3F));
+    } else if (u < 0x10000) {
+        out += char(0xE0 | (u >> 12));
+        out += char(0x80 | ((u >> 6) & 0x3F));
+        out += char(0x80 | (u & 0x3F));
+    } else {
+        out += char(0xF0 | (u >> 18));
+        out += char(0x80 | ((u >> 12) & 0x3F));
+        out += char(0x80 | ((u >> 6) & 0x3F));
+        out += char(0x80 | (u & 0x3F));
+    }
+}
+
 // Appends s escaped for an attribute value between double quotes; false at a
 // character XML 1.0 cannot carry (bad set to its code).
-bool appendEscaped(QString& out, const QString& s, uint& bad)
+bool appendEscaped(QByteArray& out, const QString& s, uint& bad)
 {
-    for (qsizetype i = 0; i < s.size(); ++i) {
-        const QChar c = s[i];
-        const char16_t u = c.unicode();
+    const qsizetype n = s.size();
+    const QChar* p = s.constData();
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t u = p[i].unicode();
         switch (u) {
-        case u'&': out += QLatin1String("&amp;"); continue;
-        case u'<': out += QLatin1String("&lt;"); continue;
-        case u'>': out += QLatin1String("&gt;"); continue;
-        case u'"': out += QLatin1String("&quot;"); continue;
-        case u'\'': out += QLatin1String("&apos;"); continue;
-        case u'\t': out += QLatin1String("&#9;"); continue;
-        case u'\n': out += QLatin1String("&#10;"); continue;
-        case u'\r': out += QLatin1String("&#13;"); continue;
+        case u'&': out += "&amp;"; continue;
+        case u'<': out += "&lt;"; continue;
+        case u'>': out += "&gt;"; continue;
+        case u'"': out += "&quot;"; continue;
+        case u'\'': out += "&apos;"; continue;
+        case u'\t': out += "&#9;"; continue;
+        case u'\n': out += "&#10;"; continue;
+        case u'\r': out += "&#13;"; continue;
         default: break;
         }
-        if (u < 0x20 || u == 0xFFFE || u == 0xFFFF) {
+        if (u < 0x20 || u == 0xFFFE || u == 0xFFFF || QChar::isLowSurrogate(u)) {
             bad = u;
             return false;
         }
-        if (c.isHighSurrogate()) {
-            if (i + 1 >= s.size() || !s[i + 1].isLowSurrogate()) {
+        if (QChar::isHighSurrogate(u)) {
+            if (i + 1 >= n || !p[i + 1].isLowSurrogate()) {
                 bad = u;
                 return false;
             }
-            out += c;
-            out += s[++i];
+            appendUtf8(out, QChar::surrogateToUcs4(u, p[++i].unicode()));
             continue;
         }
-        if (c.isLowSurrogate()) {
-            bad = u;
-            return false;
-        }
-        out += c;
+        appendUtf8(out, u);
     }
     return true;
 }
 
-void appendTwo(QString& out, int v)
+void appendDigits(QByteArray& out, int v, int width)
 {
-    out += QChar(u'0' + v / 10);
-    out += QChar(u'0' + v % 10);
+    char buf[8];
+    for (int i = width - 1; i >= 0; --i) {
+        buf[i] = char('0' + v % 10);
+        v /= 10;
+    }
+    out.append(buf, width);
 }
 
-bool appendDateTime(QString& out, const QDateTime& dt)
+bool appendDateTime(QByteArray& out, const QDateTime& dt)
 {
     const QDate d = dt.date();
     const QTime t = dt.time();
     if (!d.isValid() || d.year() < 1 || d.year() > 9999)
         return false;
-    const int y = d.year();
-    appendTwo(out, y / 100);
-    appendTwo(out, y % 100);
-    out += u'-';
-    appendTwo(out, d.month());
-    out += u'-';
-    appendTwo(out, d.day());
-    out += u'T';
-    appendTwo(out, t.hour());
-    out += u':';
-    appendTwo(out, t.minute());
-    out += u':';
-    appendTwo(out, t.second());
+    appendDigits(out, d.year(), 4);
+    out += '-';
+    appendDigits(out, d.month(), 2);
+    out += '-';
+    appendDigits(out, d.day(), 2);
+    out += 'T';
+    appendDigits(out, t.hour(), 2);
+    out += ':';
+    appendDigits(out, t.minute(), 2);
+    out += ':';
+    appendDigits(out, t.second(), 2);
     if (t.msec() != 0) {
-        out += u'.';
-        out += QChar(u'0' + t.msec() / 100);
-        appendTwo(out, t.msec() % 100);
+        out += '.';
+        appendDigits(out, t.msec(), 3);
     }
     return true;
 }
 
-void appendDouble(QString& out, double v)
+void appendInteger(QByteArray& out, qlonglong v)
 {
-    if (std::isnan(v))
-        out += QLatin1String("NaN");
-    else if (std::isinf(v))
-        out += v > 0 ? QLatin1String("INF") : QLatin1String("-INF");
-    else
-        out += QString::number(v, 'g', QLocale::FloatingPointShortest);
+    char buf[24];
+    const auto r = std::to_chars(buf, buf + sizeof buf, v);
+    out.append(buf, r.ptr - buf);
+}
+
+// The shortest text that reads back to the same double.
+void appendDouble(QByteArray& out, double v)
+{
+    if (std::isnan(v)) {
+        out += "NaN";
+    } else if (std::isinf(v)) {
+        out += v > 0 ? "INF" : "-INF";
+    } else {
+        char buf[32];
+        const auto r = std::to_chars(buf, buf + sizeof buf, v);
+        out.append(buf, r.ptr - buf);
+    }
 }
 
 }  // namespace
@@ -432,69 +480,71 @@ Result<QByteArray> writeRowsetXml(const ExchangeTable& table)
         }
     }
 
-    QString out;
-    out.reserve(4096 + qsizetype(table.rowCount()) * cols.size() * 16);
-    out += QLatin1String("<xml xmlns:s=\"") + QLatin1String(kNsSchema) + QLatin1String("\"\n     xmlns:dt=\"")
-        + QLatin1String(kNsDataTypes) + QLatin1String("\"\n     xmlns:rs=\"") + QLatin1String(kNsRowset)
-        + QLatin1String("\"\n     xmlns:z=\"") + QLatin1String(kNsRow) + QLatin1String("\">\n");
-    out += QLatin1String("<s:Schema id=\"RowsetSchema\">\n<s:ElementType name=\"row\" content=\"eltOnly\">\n");
+    // Attribute names as UTF-8, with the space before and the '="' after.
+    QList<QByteArray> attrBytes;
+    for (const QString& a : attr)
+        attrBytes.append(' ' + a.toUtf8() + "=\"");
+
+    QByteArray out;
+    out.reserve(4096 + qsizetype(table.rowCount()) * (8 + cols.size() * 14));
+    out += QByteArray("<xml xmlns:s=\"") + kNsSchema + "\"\n     xmlns:dt=\"" + kNsDataTypes + "\"\n     xmlns:rs=\""
+        + kNsRowset + "\"\n     xmlns:z=\"" + kNsRow + "\">\n";
+    out += QByteArray("<s:Schema id=\"RowsetSchema\">\n<s:ElementType name=\"row\" content=\"eltOnly\">\n");
     uint bad = 0;
     for (int i = 0; i < cols.size(); ++i) {
         const Column& c = cols[i];
-        out += QLatin1String("<s:AttributeType name=\"") + attr[i] + u'"';
+        out += QByteArray("<s:AttributeType name=\"") + attr[i].toUtf8() + '"';
         if (attr[i] != c.name) {
-            out += QLatin1String(" rs:name=\"");
+            out += QByteArray(" rs:name=\"");
             if (!appendEscaped(out, c.name, bad))
                 return Status::error(QStringLiteral("O nome de uma coluna tem um caractere que o XML não admite."));
-            out += u'"';
+            out += '"';
         }
-        out += QLatin1String(" rs:number=\"") + QString::number(i + 1) + u'"';
+        out += QByteArray(" rs:number=\"") + QByteArray::number(i + 1) + '"';
         if (c.nullable)
-            out += QLatin1String(" rs:nullable=\"true\"");
-        out += QLatin1String(">\n<s:datatype");
+            out += QByteArray(" rs:nullable=\"true\"");
+        out += QByteArray(">\n<s:datatype");
         switch (c.type) {
         case ColumnType::Integer:
-            out += wide[i] ? QLatin1String(" dt:type=\"i8\" dt:maxLength=\"8\" rs:precision=\"19\"")
-                           : QLatin1String(" dt:type=\"int\" dt:maxLength=\"4\" rs:precision=\"10\"");
-            out += QLatin1String(" rs:fixedlength=\"true\"");
+            out += wide[i] ? QByteArray(" dt:type=\"i8\" dt:maxLength=\"8\" rs:precision=\"19\"")
+                           : QByteArray(" dt:type=\"int\" dt:maxLength=\"4\" rs:precision=\"10\"");
+            out += QByteArray(" rs:fixedlength=\"true\"");
             break;
         case ColumnType::Double:
-            out += QLatin1String(" dt:type=\"float\" dt:maxLength=\"8\" rs:precision=\"15\" rs:fixedlength=\"true\"");
+            out += QByteArray(" dt:type=\"float\" dt:maxLength=\"8\" rs:precision=\"15\" rs:fixedlength=\"true\"");
             break;
         case ColumnType::Text:
             if (c.size > 0)
-                out += QLatin1String(" dt:type=\"string\" dt:maxLength=\"") + QString::number(c.size) + u'"';
+                out += QByteArray(" dt:type=\"string\" dt:maxLength=\"") + QByteArray::number(c.size) + '"';
             else
-                out += QLatin1String(" dt:type=\"string\" dt:maxLength=\"") + QString::number(kLongText)
-                    + QLatin1String("\" rs:long=\"true\"");
+                out += QByteArray(" dt:type=\"string\" dt:maxLength=\"") + QByteArray::number(kLongText)
+                    + QByteArray("\" rs:long=\"true\"");
             break;
         case ColumnType::DateTime:
-            out += QLatin1String(" dt:type=\"dateTime\" dt:maxLength=\"16\" rs:scale=\"0\" rs:precision=\"19\""
+            out += QByteArray(" dt:type=\"dateTime\" dt:maxLength=\"16\" rs:scale=\"0\" rs:precision=\"19\""
                                  " rs:fixedlength=\"true\"");
             break;
         case ColumnType::Bool:
-            out += QLatin1String(" dt:type=\"boolean\" dt:maxLength=\"2\" rs:fixedlength=\"true\"");
+            out += QByteArray(" dt:type=\"boolean\" dt:maxLength=\"2\" rs:fixedlength=\"true\"");
             break;
         }
         if (!c.nullable)
-            out += QLatin1String(" rs:maybenull=\"false\"");
-        out += QLatin1String("/>\n</s:AttributeType>\n");
+            out += QByteArray(" rs:maybenull=\"false\"");
+        out += QByteArray("/>\n</s:AttributeType>\n");
     }
-    out += QLatin1String("<s:extends type=\"rs:rowbase\"/>\n</s:ElementType>\n</s:Schema>\n<rs:data>\n");
+    out += QByteArray("<s:extends type=\"rs:rowbase\"/>\n</s:ElementType>\n</s:Schema>\n<rs:data>\n");
 
     for (int r = 0; r < table.rowCount(); ++r) {
-        out += QLatin1String("<z:row");
+        out += "<z:row";
         for (int i = 0; i < cols.size(); ++i) {
             const QVariant& v = table.value(r, i);
             if (!v.isValid())
                 continue;  // null: no attribute
-            out += u' ';
-            out += attr[i];
-            out += QLatin1String("=\"");
+            out += attrBytes[i];
             switch (cols[i].type) {
-            case ColumnType::Integer: out += QString::number(v.toLongLong()); break;
+            case ColumnType::Integer: appendInteger(out, v.toLongLong()); break;
             case ColumnType::Double: appendDouble(out, v.toDouble()); break;
-            case ColumnType::Bool: out += v.toBool() ? u'1' : u'0'; break;
+            case ColumnType::Bool: out += v.toBool() ? '1' : '0'; break;
             case ColumnType::DateTime:
                 if (!appendDateTime(out, v.toDateTime()))
                     return Status::error(QStringLiteral("Coluna %1, linha %2: data fora dos anos 1 a 9999.")
@@ -510,12 +560,12 @@ Result<QByteArray> writeRowsetXml(const ExchangeTable& table)
                             .arg(bad, 4, 16, QLatin1Char('0')));
                 break;
             }
-            out += u'"';
+            out += '"';
         }
-        out += QLatin1String("/>\n");
+        out += "/>\n";
     }
-    out += QLatin1String("</rs:data>\n</xml>\n");
-    return out.toUtf8();
+    out += QByteArray("</rs:data>\n</xml>\n");
+    return out;
 }
 
 }  // namespace qhs::exchange
