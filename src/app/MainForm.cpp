@@ -143,11 +143,9 @@ void Tfrmmenu::buildMenu()
     };
 
     QMenu* cad = top(QStringLiteral("Cadastro1"), QStringLiteral("&Cadastro"));
-    addItem(cad, QStringLiteral("Empresa1"), QStringLiteral("1. Empresa"), [this] {
-        m_dm->tbEmpresa->close();
-        m_dm->tbEmpresa->setSql(QStringLiteral("select * from tb_empresa order by empresa"));
-        openScreen(QStringLiteral("Empresa1"), true);
-    });
+    // The companies screen orders its own list by name when it shows.
+    addItem(cad, QStringLiteral("Empresa1"), QStringLiteral("1. Empresa"),
+            [this] { openScreen(QStringLiteral("Empresa1"), true); });
     addItem(cad, QStringLiteral("cnicos1"), QStringLiteral("2. Avaliador / Avaliado"),
             [this] { openScreen(QStringLiteral("cnicos1"), true); });
     QMenu* calor = submenu(cad, QStringLiteral("Calor1"), QStringLiteral("3. Calor"));

@@ -20,7 +20,8 @@ namespace qhs::registers {
 
 using K = FieldBinding::Kind;
 
-TFAvaliado::TFAvaliado(qhs::data::DM* dm, QWidget* parent) : RegisterForm(dm, dm->tbAvaliado, parent)
+TFAvaliado::TFAvaliado(qhs::data::DM* dm, QWidget* parent, Dataset* ds)
+    : RegisterForm(dm, ds ? ds : dm->tbAvaliado, parent)
 {
     setObjectName(QStringLiteral("FAvaliado"));
     setWindowTitle(QStringLiteral("# Cadastro de Avaliados / Avaliadores"));
@@ -206,7 +207,7 @@ void TFAvaliado::btnProcuraClick()
     // Moving to another row would post the one being edited behind the user's back.
     if (editing())
         return;
-    TFPesqAvaliado dlg(m_dm, this);
+    TFPesqAvaliado dlg(m_dm, this, m_ds);
     dlg.exec();
 }
 

@@ -16,7 +16,8 @@ class PictureBox;
 class TFAvaliado : public RegisterForm {
     Q_OBJECT
 public:
-    explicit TFAvaliado(qhs::data::DM* dm, QWidget* parent = nullptr);
+    // ds: the rows shown (a picker's own dataset); null for the data module's tbAvaliado.
+    explicit TFAvaliado(qhs::data::DM* dm, QWidget* parent = nullptr, Dataset* ds = nullptr);
 
     QComboBox* dbComboTipo;
     QLineEdit* dbNome;

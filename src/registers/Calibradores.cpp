@@ -54,8 +54,8 @@ CalibradorForm::CalibradorForm(qhs::data::DM* dm, Dataset* ds, const QString& ca
                   dbMarca, dbModelo, dbNSerie, dbDataCalib, dbNCert, grid, navigator};
 }
 
-TFCadCalibradores::TFCadCalibradores(qhs::data::DM* dm, QWidget* parent)
-    : CalibradorForm(dm, dm->tbCalibrador, QStringLiteral("# Cadastro de Calibradores - Acudose"), {},
+TFCadCalibradores::TFCadCalibradores(qhs::data::DM* dm, QWidget* parent, Dataset* ds)
+    : CalibradorForm(dm, ds ? ds : dm->tbCalibrador, QStringLiteral("# Cadastro de Calibradores - Acudose"), {},
                      QStringLiteral("NSerie"), parent)
 {
     setObjectName(QStringLiteral("FCadCalibradores"));
@@ -68,8 +68,8 @@ TFCadCalibradoresVib::TFCadCalibradoresVib(qhs::data::DM* dm, QWidget* parent)
     setObjectName(QStringLiteral("FCadCalibradoresVib"));
 }
 
-TFCadCertificadosAudio::TFCadCertificadosAudio(qhs::data::DM* dm, QWidget* parent)
-    : CalibradorForm(dm, dm->tbCertAudio, QStringLiteral("# Cadastro de Certificados - Acudose/Mini"),
+TFCadCertificadosAudio::TFCadCertificadosAudio(qhs::data::DM* dm, QWidget* parent, Dataset* ds)
+    : CalibradorForm(dm, ds ? ds : dm->tbCertAudio, QStringLiteral("# Cadastro de Certificados - Acudose/Mini"),
                      {QStringLiteral("Acudose"), QStringLiteral("Acudose Mini")}, QStringLiteral("Nserie"), parent)
 {
     setObjectName(QStringLiteral("FCadCertificadosAudio"));

@@ -31,7 +31,8 @@ protected:
 class TFCadCalibradores : public CalibradorForm {
     Q_OBJECT
 public:
-    explicit TFCadCalibradores(qhs::data::DM* dm, QWidget* parent = nullptr);
+    // ds: the rows shown (a picker's own dataset); null for the data module's tbCalibrador.
+    explicit TFCadCalibradores(qhs::data::DM* dm, QWidget* parent = nullptr, Dataset* ds = nullptr);
 };
 
 class TFCadCalibradoresVib : public CalibradorForm {
@@ -43,7 +44,8 @@ public:
 class TFCadCertificadosAudio : public CalibradorForm {
     Q_OBJECT
 public:
-    explicit TFCadCertificadosAudio(qhs::data::DM* dm, QWidget* parent = nullptr);
+    // ds: the rows shown (a picker's own dataset); null for the data module's tbCertAudio.
+    explicit TFCadCertificadosAudio(qhs::data::DM* dm, QWidget* parent = nullptr, Dataset* ds = nullptr);
 
 protected:
     QWidget* firstEdit() const override { return dbModelo; }

@@ -17,7 +17,8 @@ namespace qhs::registers {
 
 using K = FieldBinding::Kind;
 
-TFEmpresa::TFEmpresa(qhs::data::DM* dm, QWidget* parent) : RegisterForm(dm, dm->tbEmpresa, parent)
+TFEmpresa::TFEmpresa(qhs::data::DM* dm, QWidget* parent, Dataset* ds)
+    : RegisterForm(dm, ds ? ds : dm->tbEmpresa, parent)
 {
     setObjectName(QStringLiteral("FEmpresa"));
     setWindowTitle(QString());
@@ -157,7 +158,7 @@ void TFEmpresa::afterSaveOrCancel()
 
 void TFEmpresa::btnProcuraClick()
 {
-    TFPesqEmpresa dlg(m_dm, this);
+    TFPesqEmpresa dlg(m_dm, this, m_ds);
     dlg.exec();
 }
 

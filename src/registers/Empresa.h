@@ -15,7 +15,8 @@ class PictureBox;
 class TFEmpresa : public RegisterForm {
     Q_OBJECT
 public:
-    explicit TFEmpresa(qhs::data::DM* dm, QWidget* parent = nullptr);
+    // ds: the rows shown (a picker's own dataset); null for the data module's tbEmpresa.
+    explicit TFEmpresa(qhs::data::DM* dm, QWidget* parent = nullptr, Dataset* ds = nullptr);
 
     QComboBox* dbComboTipo;
     QLineEdit* dbEmpresa;

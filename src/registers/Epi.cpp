@@ -32,7 +32,7 @@ QStringList TFEpi::tiposProtetor()
             QStringLiteral("Com controle ativo de ruído")};
 }
 
-TFEpi::TFEpi(qhs::data::DM* dm, QWidget* parent) : RegisterForm(dm, dm->tbEPI, parent)
+TFEpi::TFEpi(qhs::data::DM* dm, QWidget* parent, Dataset* ds) : RegisterForm(dm, ds ? ds : dm->tbEPI, parent)
 {
     setObjectName(QStringLiteral("FEpi"));
     setWindowTitle(QStringLiteral("Cadastro de EPI"));

@@ -15,7 +15,8 @@ class PictureBox;
 class TFEpi : public RegisterForm {
     Q_OBJECT
 public:
-    explicit TFEpi(qhs::data::DM* dm, QWidget* parent = nullptr);
+    // ds: the rows shown (a picker's own dataset); null for the data module's tbEPI.
+    explicit TFEpi(qhs::data::DM* dm, QWidget* parent = nullptr, Dataset* ds = nullptr);
 
     // The kinds of protector offered for Tipo_Protetor.
     static QStringList tiposProtetor();

@@ -35,25 +35,25 @@ PickedRow rowAt(const Dataset& ds, int visibleRow)
     return r;
 }
 
-using FormFactory = std::function<RegisterForm*(data::DM&, QWidget*)>;
+// Makes the register screen over the picker's dataset.
+using FormFactory = std::function<RegisterForm*(data::DM&, QWidget*, Dataset*)>;
 
-std::optional<PickedRow> runPicker(data::DM& dm, QWidget* parent, Dataset* ds, const QString& name, const QString& sql,
-                                   const QVariantList& params, const QString& currentField, const QString& currentValue,
-                                   const FormFactory& makeForm)
+// name: the dataset's name (as the data module's one, "tbEmpresa").
+std::optional<PickedRow> runPicker(data::DM& dm, QWidget* parent, const QString& datasetName, const QString& name,
+                                   const QString& sql, const QVariantList& params, const QString& currentField,
+                                   const QString& currentValue, const FormFactory& makeForm)
 {
-    const QString savedSql = ds->sql();
-    const bool wasOpen = ds->isOpen();
-    ds->close();
-    ds->setSql(sql, params);
-    ds->open();
+    Dataset ds(datasetName, dm.Conexao);
+    ds.setSql(sql, params);
+    ds.open();
     if (!currentValue.isEmpty())
-        ds->locate(QStringList{currentField}, {currentValue}, true);
+        ds.locate(QStringList{currentField}, {currentValue}, true);
 
     std::optional<PickedRow> result;
     if (script()) {
         QList<PickedRow> offered;
-        for (int i = 0; i < ds->recordCount(); ++i)
-            offered << rowAt(*ds, i);
+        for (int i = 0; i < ds.recordCount(); ++i)
+            offered << rowAt(ds, i);
         if (const auto id = script()(name, offered)) {
             for (const PickedRow& r : offered)
                 if (r.id == *id) {
@@ -62,21 +62,11 @@ std::optional<PickedRow> runPicker(data::DM& dm, QWidget* parent, Dataset* ds, c
                 }
         }
     } else {
-        std::unique_ptr<RegisterForm> form(makeForm(dm, parent));
+        std::unique_ptr<RegisterForm> form(makeForm(dm, parent, &ds));
         form->Tag = 2;
         form->setWindowModality(Qt::ApplicationModal);
-        if (form->exec() == QDialog::Accepted && ds->isOpen() && ds->recNo() >= 0
-            && ds->state() == Dataset::State::Browse)
-            result = rowAt(*ds, ds->recNo());
-        form->Tag = 0;
-    }
-
-    ds->close();
-    ds->setSql(savedSql);
-    if (wasOpen) {
-        ds->open();
-        if (result)
-            ds->locate(QStringLiteral("ID"), result->id);
+        if (form->exec() == QDialog::Accepted && ds.isOpen() && ds.recNo() >= 0 && ds.state() == Dataset::State::Browse)
+            result = rowAt(ds, ds.recNo());
     }
     return result;
 }
@@ -110,8 +100,8 @@ std::optional<PickedRow> pickEmpresa(data::DM& dm, QWidget* parent, EmpresaKind 
         params << tipos[0] << tipos[1];
     }
     sql += QStringLiteral("order by empresa");
-    return runPicker(dm, parent, dm.tbEmpresa, QStringLiteral("empresa"), sql, params, QStringLiteral("Empresa"),
-                     currentName, [](data::DM& d, QWidget* p) { return new TFEmpresa(&d, p); });
+    return runPicker(dm, parent, QStringLiteral("tbEmpresa"), QStringLiteral("empresa"), sql, params, QStringLiteral("Empresa"),
+                     currentName, [](data::DM& d, QWidget* p, Dataset* ds) { return new TFEmpresa(&d, p, ds); });
 }
 
 std::optional<PickedRow> pickAvaliado(data::DM& dm, QWidget* parent, PessoaKind kind, const QString& empresa,
@@ -131,26 +121,26 @@ std::optional<PickedRow> pickAvaliado(data::DM& dm, QWidget* parent, PessoaKind 
     if (!where.isEmpty())
         sql += QStringLiteral("where ") + where.join(QStringLiteral(" and ")) + u' ';
     sql += QStringLiteral("order by nome, matricula, empresa");
-    return runPicker(dm, parent, dm.tbAvaliado, QStringLiteral("avaliado"), sql, params, QStringLiteral("Nome"),
-                     currentName, [](data::DM& d, QWidget* p) { return new TFAvaliado(&d, p); });
+    return runPicker(dm, parent, QStringLiteral("tbAvaliado"), QStringLiteral("avaliado"), sql, params, QStringLiteral("Nome"),
+                     currentName, [](data::DM& d, QWidget* p, Dataset* ds) { return new TFAvaliado(&d, p, ds); });
 }
 
 std::optional<PickedRow> pickEpi(data::DM& dm, QWidget* parent)
 {
-    return runPicker(dm, parent, dm.tbEPI, QStringLiteral("epi"), QStringLiteral("select * from tb_epi order by Num_CA"), {},
-                     {}, {}, [](data::DM& d, QWidget* p) { return new TFEpi(&d, p); });
+    return runPicker(dm, parent, QStringLiteral("tbEPI"), QStringLiteral("epi"), QStringLiteral("select * from tb_epi order by Num_CA"), {},
+                     {}, {}, [](data::DM& d, QWidget* p, Dataset* ds) { return new TFEpi(&d, p, ds); });
 }
 
 std::optional<PickedRow> pickCalibrador(data::DM& dm, QWidget* parent)
 {
-    return runPicker(dm, parent, dm.tbCalibrador, QStringLiteral("calibrador"), QStringLiteral("select * from tb_calibrador"),
-                     {}, {}, {}, [](data::DM& d, QWidget* p) { return new TFCadCalibradores(&d, p); });
+    return runPicker(dm, parent, QStringLiteral("tbCalibrador"), QStringLiteral("calibrador"), QStringLiteral("select * from tb_calibrador"),
+                     {}, {}, {}, [](data::DM& d, QWidget* p, Dataset* ds) { return new TFCadCalibradores(&d, p, ds); });
 }
 
 std::optional<PickedRow> pickCertAudio(data::DM& dm, QWidget* parent)
 {
-    return runPicker(dm, parent, dm.tbCertAudio, QStringLiteral("certaudio"), QStringLiteral("select * from tb_certaudio"),
-                     {}, {}, {}, [](data::DM& d, QWidget* p) { return new TFCadCertificadosAudio(&d, p); });
+    return runPicker(dm, parent, QStringLiteral("tbCertAudio"), QStringLiteral("certaudio"), QStringLiteral("select * from tb_certaudio"),
+                     {}, {}, {}, [](data::DM& d, QWidget* p, Dataset* ds) { return new TFCadCertificadosAudio(&d, p, ds); });
 }
 
 }  // namespace qhs::registers

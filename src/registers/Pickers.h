@@ -2,18 +2,17 @@
 // Pickers into the registers: the evaluation screens call these to let the
 // user choose a company, a person, a hearing protector, a calibrator or a
 // dosimeter certificate. Each opens the register screen itself in picking
-// mode (form Tag = 2) as a modal dialog over the matching DM dataset, limited
-// to the rows the caller may choose, and returns the chosen row.
+// mode (form Tag = 2) as a modal dialog over a dataset of the picker's own,
+// limited to the rows the caller may choose, and returns the chosen row.
 //
 // Choosing: a double click on the grid, or "Sair" with a row under the cursor,
 // picks that row (as the register screens always did). Closing the window
 // with Esc or its close button picks nothing. A row being edited in the
 // picker must be saved or cancelled before it closes.
 //
-// The DM dataset is left with the statement and the open state it had before
-// the call; when it was open, its cursor is moved to the picked row (so code
-// that reads "the current row" after a picker still works). Every statement
-// binds its values.
+// The data module's dataset of the register is not touched (statement, open
+// state and cursor stay as they were): callers read the picked row from the
+// returned PickedRow. Every statement binds its values.
 //
 // Tests and headless runs: setPickerScript() replaces the window by a
 // function that sees the offered rows and answers with an ID.

@@ -101,15 +101,15 @@ void PesquisaDialog::btnOKClick()
     accept();
 }
 
-TFPesqEmpresa::TFPesqEmpresa(qhs::data::DM* dm, QWidget* parent)
-    : PesquisaDialog(dm, dm->tbEmpresa, QStringLiteral("Pesquisa de Empresas"),
+TFPesqEmpresa::TFPesqEmpresa(qhs::data::DM* dm, QWidget* parent, Dataset* target)
+    : PesquisaDialog(dm, target ? target : dm->tbEmpresa, QStringLiteral("Pesquisa de Empresas"),
                      QStringLiteral("select ID, CNPJ, empresa from tb_empresa where empresa like ? escape '\\' order by empresa"),
                      QStringLiteral("empresa"), QStringLiteral("Empresa"), parent)
 {
 }
 
-TFPesqAvaliado::TFPesqAvaliado(qhs::data::DM* dm, QWidget* parent)
-    : PesquisaDialog(dm, dm->tbAvaliado, QStringLiteral("Pesquisa de Avaliado/Avaliador"),
+TFPesqAvaliado::TFPesqAvaliado(qhs::data::DM* dm, QWidget* parent, Dataset* target)
+    : PesquisaDialog(dm, target ? target : dm->tbAvaliado, QStringLiteral("Pesquisa de Avaliado/Avaliador"),
                      QStringLiteral("select ID, nome, empresa from tb_avaliado where nome like ? escape '\\' order by nome"),
                      QStringLiteral("nome"), QStringLiteral("Nome"), parent)
 {

@@ -49,13 +49,15 @@ private:
 class TFPesqEmpresa : public PesquisaDialog {
     Q_OBJECT
 public:
-    explicit TFPesqEmpresa(qhs::data::DM* dm, QWidget* parent = nullptr);
+    // target: the dataset moved to the found row (null: the data module's tbEmpresa).
+    explicit TFPesqEmpresa(qhs::data::DM* dm, QWidget* parent = nullptr, Dataset* target = nullptr);
 };
 
 class TFPesqAvaliado : public PesquisaDialog {
     Q_OBJECT
 public:
-    explicit TFPesqAvaliado(qhs::data::DM* dm, QWidget* parent = nullptr);
+    // target: the dataset moved to the found row (null: the data module's tbAvaliado).
+    explicit TFPesqAvaliado(qhs::data::DM* dm, QWidget* parent = nullptr, Dataset* target = nullptr);
 };
 
 }  // namespace qhs::registers

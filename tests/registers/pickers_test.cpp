@@ -57,17 +57,25 @@ TEST_F(Pickers, CompanyPickersOfferOnlyTheirKindAndReturnTheChosenRow)
     EXPECT_FALSE(pickEmpresa(*dm, nullptr, EmpresaKind::Avaliadora).has_value());
 }
 
-TEST_F(Pickers, ThePickerLeavesTheDatasetAsItFoundItOnThePickedRow)
+// The picker reads through a dataset of its own: the data module's one keeps
+// its statement, its rows and its cursor, open or closed.
+TEST_F(Pickers, ThePickerLeavesTheDataModulesDatasetUntouched)
 {
-    addEmpresa(QStringLiteral("A"), QStringLiteral("Avaliada"));
+    const int a = addEmpresa(QStringLiteral("A"), QStringLiteral("Avaliada"));
     const int b = addEmpresa(QStringLiteral("B"), QStringLiteral("Avaliadora"));
     dm->tbEmpresa->setSql(QStringLiteral("select * from tb_empresa"));
     ASSERT_TRUE(dm->tbEmpresa->open());
     setPickerScript([&](const QString&, const QList<PickedRow>&) -> std::optional<int> { return b; });
-    ASSERT_TRUE(pickEmpresa(*dm, nullptr, EmpresaKind::Avaliadora).has_value());
+    const auto picked = pickEmpresa(*dm, nullptr, EmpresaKind::Avaliadora);
+    ASSERT_TRUE(picked.has_value());
+    EXPECT_EQ(picked->id, b);
     EXPECT_EQ(dm->tbEmpresa->sql(), QStringLiteral("select * from tb_empresa"));
     EXPECT_EQ(dm->tbEmpresa->recordCount(), 2);
-    EXPECT_EQ(dm->tbEmpresa->value(QStringLiteral("ID")).toInt(), b);
+    EXPECT_EQ(dm->tbEmpresa->value(QStringLiteral("ID")).toInt(), a);
+
+    dm->tbEmpresa->close();
+    ASSERT_TRUE(pickEmpresa(*dm, nullptr, EmpresaKind::Avaliadora).has_value());
+    EXPECT_FALSE(dm->tbEmpresa->isOpen());
 }
 
 TEST_F(Pickers, PeoplePickersFilterByKindAndByACompanyNameWithQuotes)
