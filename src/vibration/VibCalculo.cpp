@@ -8,6 +8,7 @@
 #include <QVariant>
 
 #include <cmath>
+#include <limits>
 #include <stdexcept>
 
 namespace qhs::vibration {
@@ -118,16 +119,23 @@ Status computeAndWrite(QSqlDatabase& db, VibCanal canal, qint64 idCom)
     const qint64 idVib = componentEvaluation(db, t, idCom);
     const EvaluationSetup setup = readSetup(db, t, idVib);
 
+    // Samples in their sequence (Seq, as copied from the history). They are
+    // read in storage order, which is the sequence order when the component
+    // was built in one go; otherwise the read is repeated sorted by time.
     std::vector<VibSample> samples;
     QVariant firstData, firstHora;
-    {
+    auto readSamples = [&](bool sorted) {
+        samples.clear();
+        samples.reserve(4096);
         db::SqliteCursor c(db,
                            QStringLiteral("select ATIVO, VMedAMR_X, VMedAMR_Y, VMedAMR_Z, VMax_X, VMax_Y, VMax_Z, "
                                           "VMin_X, VMin_Y, VMin_Z, VPico_X, VPico_Y, VPico_Z, VPicoPico_X, VPicoPico_Y, "
-                                          "VPicoPico_Z, VVDVj_X, VVDVj_Y, VVDVj_Z, Data, Hora from %1 "
-                                          "where ID_Com = ? order by Data, Hora, Seq, ID")
-                               .arg(t.samples),
+                                          "VPicoPico_Z, VVDVj_X, VVDVj_Y, VVDVj_Z, Seq, Data, Hora from %1 "
+                                          "where ID_Com = ? order by %2")
+                               .arg(t.samples, sorted ? QStringLiteral("Data, Hora, Seq, ID") : QStringLiteral("ID")),
                            {idCom});
+        double lastSeq = -std::numeric_limits<double>::infinity();
+        bool inOrder = true;
         while (c.next()) {
             VibSample s;
             s.ativo = c.isNull(0) || c.int64(0) != 0;
@@ -139,15 +147,22 @@ Status computeAndWrite(QSqlDatabase& db, VibCanal canal, qint64 idCom)
                 s.vpp[a] = c.number(13 + a);
                 s.vdv[a] = c.number(16 + a);
             }
+            const double seq = c.number(19);
+            if (!sorted && !(seq > lastSeq))
+                inOrder = false;
+            lastSeq = seq;
             if (samples.empty()) {
-                firstData = c.value(19);
-                firstHora = c.value(20);
+                firstData = c.value(20);
+                firstHora = c.value(21);
             }
             samples.push_back(s);
         }
         if (!c.error().isEmpty())
             throw DbError(c.error().toStdString());
-    }
+        return inOrder;
+    };
+    if (!readSamples(false))
+        readSamples(true);
 
     // The meter's cumulative VDV at the end of the history interval before the component.
     double before[3] = {0, 0, 0};
@@ -253,7 +268,9 @@ Status validarComponente(QSqlDatabase& db, VibCanal canal, qint64 idCom, VibPrin
             return Status::ok();
         }
         const EvaluationSetup setup = readSetup(db, t, idVib);
-        run(db, QStringLiteral("update %1 set ID_VIB = ? where ID_Com = ?").arg(t.samples), {idVib, idCom});
+        // Only rows not yet carrying the evaluation are written (a component may hold 100,000 samples).
+        run(db, QStringLiteral("update %1 set ID_VIB = ? where ID_Com = ? and (ID_VIB is null or ID_VIB <> ?)").arg(t.samples),
+            {idVib, idCom, idVib});
         const VibComponentExposure e = extrapolateVibComponent(in, setup.axes);
         run(db, QStringLiteral("update %1 set TempoTotalExp = ?, TempoExpTotJornada = ? where ID = ?").arg(t.comp),
             {durationToDb(e.tempoTotalExp), durationToDb(e.tempoExpTotJornada), idCom});

@@ -82,30 +82,33 @@ public:
 
     double number(QStringView field)
     {
-        if (filtrarNumero(field).isEmpty()) {
-            if (!field.trimmed().isEmpty())
-                parser(QStringLiteral("Float invalido: \"%1\" -> 0").arg(field.toString()));
-            return kVibNull;
-        }
         const std::optional<double> v = parseVibNumber(field);
-        if (!v) {
+        if (v)
+            return *v;
+        if (!field.trimmed().isEmpty())
             parser(QStringLiteral("Float invalido: \"%1\" -> 0").arg(field.toString()));
-            return kVibNull;
-        }
-        return *v;
+        return kVibNull;
     }
 
     QDate date(QStringView field)
     {
+        // A download repeats one date over thousands of lines.
+        if (field == m_lastDateText)
+            return m_lastDate;
+        QDate result;
         const QString t = filtrarDataHora(field);
-        if (t.count(u'/') < 2)
-            return {};
-        const std::optional<QDate> d = parseVibDate(t);
-        if (!d) {
-            parser(QStringLiteral("Data invalida: ") + field.toString());
-            return {};
+        if (t.count(u'/') >= 2) {
+            const std::optional<QDate> d = parseVibDate(t);
+            if (d)
+                result = *d;
+            else
+                parser(QStringLiteral("Data invalida: ") + field.toString());
         }
-        return *d;
+        if (result.isValid() || t.count(u'/') < 2) {
+            m_lastDateText = field.toString();
+            m_lastDate = result;
+        }
+        return result;
     }
 
     QTime time(QStringView field) { return parseVibTime(field).value_or(QTime()); }
@@ -402,6 +405,8 @@ private:
     }
 
     VibStaging& m_s;
+    QString m_lastDateText;
+    QDate m_lastDate;
     int m_line = -1;
     int m_lastHistory = -1;
     QHash<qint64, int> m_historyByTime;
@@ -432,6 +437,7 @@ VibStaging parseVibLegado(const QStringList& lines)
     r.header(h[2], h[3], h[1], h[0], h[6], h[5], h[4]);
     s.headerOk = true;
 
+    s.med.reserve(size_t(lines.size()));
     int next = 2;
     for (int ch = 0; ch < 2 && next < lines.size(); ++ch) {
         const QChar letter = ch == 0 ? u'A' : u'B';
@@ -501,6 +507,7 @@ VibStaging parseVibV3(const QStringList& input)
     static const QStringList dataTags{QStringLiteral("E#"), QStringLiteral("G#"), QStringLiteral("L#"),
                                       QStringLiteral("OA"), QStringLiteral("C#"), QStringLiteral("FO"),
                                       QStringLiteral("F#")};
+    s.med.reserve(size_t(lines.size()));
     int next = 1;
     for (int ch = 0; ch < 2 && next < lines.size(); ++ch) {
         if (dataTags.contains(firstTwo(lines[next])))

@@ -4,6 +4,8 @@
 
 #include <QDateTime>
 
+#include <charconv>
+
 namespace qhs::vibration {
 
 namespace {
@@ -89,16 +91,32 @@ QString removerZerosEsquerda(QStringView s)
 
 std::optional<double> parseVibNumber(QStringView s)
 {
-    QString t = filtrarNumero(s);
-    if (t.isEmpty())
-        return std::nullopt;
+    // The characters filtrarNumero keeps, read with either decimal mark and
+    // without the locale (std::from_chars), no text built on the way.
+    char buf[64];
+    int n = 0;
+    int marks = 0;
+    for (QChar ch : s) {
+        char16_t c = ch.unicode();
+        if (!(c == u'+' || c == u',' || c == u'-' || c == u'.' || isDigit(c) || c == u'E' || c == u'e'))
+            continue;
+        if (n == int(sizeof buf))
+            return std::nullopt;
+        if (c == u',' || c == u'.') {
+            ++marks;
+            c = u'.';
+        }
+        buf[n++] = char(c);
+    }
     // One decimal mark only: "1,234.5" is not a reading the meter writes.
-    if (t.count(u',') + t.count(u'.') > 1)
+    if (n == 0 || marks > 1)
         return std::nullopt;
-    t.replace(u',', u'.');
-    bool ok = false;
-    const double v = QStringView(t).toDouble(&ok);  // QStringView::toDouble is C-locale
-    if (!ok || !std::isfinite(v))
+    const char* b = buf;
+    if (*b == '+' && n > 1 && buf[1] != '-')
+        ++b;
+    double v = 0;
+    const auto [end, ec] = std::from_chars(b, buf + n, v);
+    if (ec != std::errc() || end != buf + n || !std::isfinite(v))
         return std::nullopt;
     return v;
 }
@@ -136,16 +154,36 @@ std::optional<QTime> parseVibTime(QStringView s)
 
 std::optional<qint64> parseVibDuration(QStringView s)
 {
-    const QString t = filtrarDataHora(s);
-    const QList<QStringView> parts = QStringView(t).split(u':');
-    if (parts.size() < 2 || parts.size() > 3)
+    // "h:nn[:ss]" after filtrarDataHora: the characters other than digits,
+    // ":", " ", "-", "/" do not count; blanks around the parts are allowed.
+    qint64 part[3] = {0, 0, 0};
+    int digits[3] = {0, 0, 0};
+    int k = 0;
+    bool blankAfterDigits = false;
+    for (QChar ch : s) {
+        const char16_t c = ch.unicode();
+        if (isDigit(c)) {
+            if (blankAfterDigits || digits[k] >= 6)
+                return std::nullopt;
+            part[k] = part[k] * 10 + (c - u'0');
+            ++digits[k];
+        } else if (c == u':') {
+            if (k == 2 || digits[k] == 0)
+                return std::nullopt;
+            ++k;
+            blankAfterDigits = false;
+        } else if (c == u' ') {
+            blankAfterDigits = digits[k] > 0;
+        } else if (c == u'-' || c == u'/') {
+            return std::nullopt;
+        }
+    }
+    if (k == 0 || digits[k] == 0)
         return std::nullopt;
-    const int h = smallInt(parts[0].trimmed());
-    const int m = smallInt(parts[1].trimmed());
-    const int sec = parts.size() == 3 ? smallInt(parts[2].trimmed()) : 0;
-    if (h < 0 || m < 0 || sec < 0 || m > 59 || sec > 59 || h > 9999)
+    const qint64 h = part[0], m = part[1], sec = k == 2 ? part[2] : 0;
+    if (m > 59 || sec > 59 || h > 9999)
         return std::nullopt;
-    return qint64(h) * 3600 + m * 60 + sec;
+    return h * 3600 + m * 60 + sec;
 }
 
 QVariant durationToDb(qint64 seconds)
