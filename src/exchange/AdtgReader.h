@@ -36,8 +36,9 @@ bool looksLikeAdtg(const QByteArray& bytes);
 
 Result<ExchangeTable> readAdtg(const QByteArray& bytes);
 
-// The most cells (rows x columns) a file may hold; a file above it is refused
-// rather than read into memory.
-inline constexpr qint64 kMaxCells = 40'000'000;
+// The most cells (rows x columns) a file may hold, XML or ADTG; a file above it
+// is refused rather than read into memory. A 24-hour Mini evaluation (86,400
+// readings of about 60 columns) holds 5.2 million.
+inline constexpr qint64 kMaxCells = 20'000'000;
 
 }  // namespace qhs::exchange
