@@ -1,10 +1,13 @@
 #include "vibration/VibStore.h"
 
 #include "platform/DbValue.h"
+#include "platform/SqliteCursor.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
+
+#include <sqlite3.h>
 
 #include <stdexcept>
 
@@ -92,6 +95,59 @@ private:
     QString m_table;
 };
 
+// One prepared INSERT bound through SQLite's C interface on the connection's
+// own handle (inside the Qt transaction): a download writes 100,000 rows of
+// about 50 values, where QVariant binding would dominate.
+class RowInsert {
+public:
+    RowInsert(QSqlDatabase& db, const QString& table, const QStringList& columns) : m_table(table)
+    {
+        m_h = db::sqliteHandle(db);
+        if (!m_h)
+            throw StoreError("a conexao nao e SQLite");
+        const QByteArray sql = insertSql(table, columns).toUtf8();
+        if (sqlite3_prepare_v2(m_h, sql.constData(), int(sql.size()), &m_st, nullptr) != SQLITE_OK)
+            fail();
+    }
+    ~RowInsert() { sqlite3_finalize(m_st); }
+    RowInsert(const RowInsert&) = delete;
+    RowInsert& operator=(const RowInsert&) = delete;
+
+    void number(double v) { check(vibIsNull(v) ? sqlite3_bind_null(m_st, ++m_i) : sqlite3_bind_double(m_st, ++m_i, v)); }
+    void integer(qint64 v) { check(sqlite3_bind_int64(m_st, ++m_i, v)); }
+    void text(const QString& s)
+    {
+        check(s.isNull() ? sqlite3_bind_null(m_st, ++m_i)
+                         : sqlite3_bind_text16(m_st, ++m_i, s.utf16(), int(s.size() * 2), SQLITE_TRANSIENT));
+    }
+    void value(const QVariant& v) { v.isNull() ? text(QString()) : text(v.toString()); }
+    qint64 exec()
+    {
+        if (sqlite3_step(m_st) != SQLITE_DONE)
+            fail();
+        sqlite3_reset(m_st);
+        m_i = 0;
+        return sqlite3_last_insert_rowid(m_h);
+    }
+
+private:
+    void check(int rc)
+    {
+        if (rc != SQLITE_OK)
+            fail();
+    }
+    [[noreturn]] void fail()
+    {
+        const std::string message = (m_table + QStringLiteral(": ") + QString::fromUtf8(sqlite3_errmsg(m_h))).toStdString();
+        sqlite3_reset(m_st);
+        throw StoreError(message);
+    }
+    sqlite3* m_h = nullptr;
+    sqlite3_stmt* m_st = nullptr;
+    QString m_table;
+    int m_i = 0;
+};
+
 const char* const kValueColumns[6] = {"VMedAMR_", "VMax_", "VMin_", "VPico_", "VPicoPico_", "VVDVj_"};
 
 QStringList rowColumns(bool withTime)
@@ -108,26 +164,20 @@ QStringList rowColumns(bool withTime)
     return c;
 }
 
-QVariantList rowValues(const VibRow& r, qint64 id, bool withTime)
+qint64 insertRow(RowInsert& ins, const VibRow& r, qint64 id, bool withTime)
 {
-    QVariantList v;
-    v.reserve(48);
-    v << dateValue(r.data) << timeValue(r.hora);
+    ins.value(dateValue(r.data));
+    ins.value(timeValue(r.hora));
     for (const VibAxisValues& a : r.axis) {
-        if (!a.set) {
-            v << kNullText;
-            for (int i = 0; i < 6; ++i)
-                v << kNullDouble;
-            continue;
-        }
-        v << txt(a.label);
+        ins.text(a.set ? a.label : QString());
         for (double x : a.v)
-            v << dbl(x);
+            ins.number(a.set ? x : kVibNull);
     }
-    v << QVariant(double(id)) << dbl(r.nivelBat);
+    ins.number(double(id));
+    ins.number(r.nivelBat);
     if (withTime)
-        v << (r.tempoAmostrado ? durationToDb(*r.tempoAmostrado) : kNullText);
-    return v;
+        ins.value(r.tempoAmostrado ? durationToDb(*r.tempoAmostrado) : QVariant());
+    return ins.exec();
 }
 
 QStringList headerColumns()
@@ -164,12 +214,13 @@ QStringList bandColumns(const char* link)
     return c;
 }
 
-QVariantList bandValues(qint64 link, const VibBandRow& b)
+void insertBands(RowInsert& ins, qint64 link, const VibBandRow& b)
 {
-    QVariantList v{QVariant(link), QVariant(b.canal)};
+    ins.integer(link);
+    ins.text(b.canal);
     for (double x : b.values)
-        v << dbl(x);
-    return v;
+        ins.number(x);
+    ins.exec();
 }
 
 void writeAll(QSqlDatabase& db, const VibStaging& s, VibStoreSummary& out)
@@ -193,21 +244,21 @@ void writeAll(QSqlDatabase& db, const VibStaging& s, VibStoreSummary& out)
     std::vector<qint64> medIds;
     medIds.reserve(s.med.size());
     if (!s.med.empty()) {
-        Insert med(db, QStringLiteral("tb_vib_med"), rowColumns(false));
+        RowInsert med(db, QStringLiteral("tb_vib_med"), rowColumns(false));
         for (const VibRow& r : s.med)
-            medIds.push_back(med.exec(rowValues(r, id, false)));
+            medIds.push_back(insertRow(med, r, id, false));
         out.history = int(s.med.size());
     }
     if (!s.resC.empty()) {
-        Insert rc(db, QStringLiteral("tb_vib_res_c"), rowColumns(true));
+        RowInsert rc(db, QStringLiteral("tb_vib_res_c"), rowColumns(true));
         for (const VibRow& r : s.resC)
-            rc.exec(rowValues(r, id, true));
+            insertRow(rc, r, id, true);
         out.resultsC = int(s.resC.size());
     }
     if (!s.resF.empty()) {
-        Insert rf(db, QStringLiteral("tb_vib_res_f"), rowColumns(true));
+        RowInsert rf(db, QStringLiteral("tb_vib_res_f"), rowColumns(true));
         for (const VibRow& r : s.resF)
-            rf.exec(rowValues(r, id, true));
+            insertRow(rf, r, id, true);
         out.resultsF = int(s.resF.size());
     }
     if (!s.gps.isEmpty()) {
@@ -219,14 +270,14 @@ void writeAll(QSqlDatabase& db, const VibStaging& s, VibStoreSummary& out)
         out.gpsPoints = int(s.gps.size());
     }
     if (!s.bands.empty()) {
-        Insert b(db, QStringLiteral("tb_vib_freq"), bandColumns("ID_Vib_Med"));
+        RowInsert b(db, QStringLiteral("tb_vib_freq"), bandColumns("ID_Vib_Med"));
         for (const VibBandRow& r : s.bands)
-            b.exec(bandValues(medIds.at(size_t(r.medIndex)), r));
+            insertBands(b, medIds.at(size_t(r.medIndex)), r);
     }
     if (!s.bandsF.empty()) {
-        Insert b(db, QStringLiteral("tb_vib_freq_f"), bandColumns("ID_Vib"));
+        RowInsert b(db, QStringLiteral("tb_vib_freq_f"), bandColumns("ID_Vib"));
         for (const VibBandRow& r : s.bandsF)
-            b.exec(bandValues(id, r));
+            insertBands(b, id, r);
     }
     out.bands = int(s.bands.size() + s.bandsF.size());
 }
