@@ -57,7 +57,7 @@ RecalculoStatus converter(QSqlDatabase& db, qint64 idDos, bool reagrupar)
         while (q.next()) {
             Mudanca m;
             m.id = q.value(0).toLongLong();
-            m.b.fill(kVazio);
+            m.b.fill(qQNaN());
             for (size_t i = 0; i < bandas.size(); ++i)
                 m.b[bandas[i]] = lerNumero(q.value(int(1 + i)));
             for (int i = 0; i < 6; ++i)
@@ -120,7 +120,7 @@ RecalculoStatus desfazerReagrupamento(QSqlDatabase& db, qint64 idDos)
 NiveisBandas lerBandasResultado(QSqlDatabase& db, qint64 idDos, bool ponderadoA, QString* erro)
 {
     NiveisBandas n;
-    n.fill(kVazio);
+    n.fill(qQNaN());
     QStringList cols;
     for (int b = 0; b < kNumBandas; ++b)
         cols << colunaBanda(ponderadoA ? "dos1y_" : "dos1_", b);

@@ -11,10 +11,10 @@ namespace qhs::noise {
 double lerNumero(const QVariant& v)
 {
     if (v.isNull())
-        return kVazio;
+        return qQNaN();
     bool ok = false;
     const double d = v.toDouble(&ok);
-    return ok ? d : kVazio;
+    return ok ? d : qQNaN();
 }
 
 QVariant gravarNumero(double v)
@@ -427,8 +427,8 @@ bool CalculoDosimetria::concluir(ResultadoDos& r, QString* falha) const
     for (int c = 0; c < canais; ++c)
         leq[c] = leqEnergia(peso[c], soma[c]);
     for (int b = 0; b < kNumBandas; ++b) {
-        r.banda1[b] = m_nB1[b] > 0 ? leqEnergia(m_nB1[b], m_somaB1[b]) : kVazio;
-        r.banda2[b] = m_nB2[b] > 0 ? leqEnergia(m_nB2[b], m_somaB2[b]) : kVazio;
+        r.banda1[b] = m_nB1[b] > 0 ? leqEnergia(m_nB1[b], m_somaB1[b]) : qQNaN();
+        r.banda2[b] = m_nB2[b] > 0 ? leqEnergia(m_nB2[b], m_somaB2[b]) : qQNaN();
     }
 
     // Step 9: rounding.

@@ -20,11 +20,9 @@
 
 namespace qhs::noise {
 
-inline constexpr double kVazio = std::numeric_limits<double>::quiet_NaN();
-
-// A stored number, or kVazio when the column is empty or not a number.
+// A stored number, or qQNaN() when the column is empty or not a number.
 double lerNumero(const QVariant& v);
-// The value to store for a figure: null for kVazio, 0 for an infinite value.
+// The value to store for a figure: null for qQNaN(), 0 for an infinite value.
 QVariant gravarNumero(double v);
 inline bool vazio(double v) { return std::isnan(v); }
 
@@ -62,15 +60,15 @@ struct LeituraDos {
     bool ativa = true;      // ATIVO 0 (or empty); false: excluded by a cut
     int dia = 0;            // Julian day of Data; 0 when empty
     int segundo = -1;       // second of the day of Hora; -1 when empty
-    PorCanal dose{kVazio, kVazio, kVazio};  // dosN_Dose
-    PorCanal leq{kVazio, kVazio, kVazio};   // dosN_Leq_min
-    PorCanal lavg{kVazio, kVazio, kVazio};  // dosN_Lavg_min as stored
-    PorCanal pico{kVazio, kVazio, kVazio};  // dosN_Pico_min
-    PorCanal max{kVazio, kVazio, kVazio};   // dosN_Max_min
-    PorCanal min{kVazio, kVazio, kVazio};   // dosN_Min_min
+    PorCanal dose{qQNaN(), qQNaN(), qQNaN()};  // dosN_Dose
+    PorCanal leq{qQNaN(), qQNaN(), qQNaN()};   // dosN_Leq_min
+    PorCanal lavg{qQNaN(), qQNaN(), qQNaN()};  // dosN_Lavg_min as stored
+    PorCanal pico{qQNaN(), qQNaN(), qQNaN()};  // dosN_Pico_min
+    PorCanal max{qQNaN(), qQNaN(), qQNaN()};   // dosN_Max_min
+    PorCanal min{qQNaN(), qQNaN(), qQNaN()};   // dosN_Min_min
     NiveisBandas banda1;    // dos1_LEQ... (all 23)
     NiveisBandas banda2;    // dos2_LEQ... (only the nine octave columns exist)
-    LeituraDos() { banda1.fill(kVazio); banda2.fill(kVazio); }
+    LeituraDos() { banda1.fill(qQNaN()); banda2.fill(qQNaN()); }
 };
 
 struct EventoDos {
@@ -87,7 +85,7 @@ struct ParametrosDos {
     double jornadaMin = 0;            // J
     int diaCabecalho = 0;             // header Data, for readings without a date
     // Lavg kept from the result row instead of the computed one (NaN: compute).
-    PorCanal lavgMantido{kVazio, kVazio, kVazio};
+    PorCanal lavgMantido{qQNaN(), qQNaN(), qQNaN()};
     std::vector<EventoDos> eventos;   // any order; sorted by date and time here
 };
 
@@ -122,7 +120,7 @@ struct ResultadoDos {
 
     QString tempoDecorrido() const { return textoDuracao(segundosEfetivos); }
     QString tempoPausa() const { return textoDuracao(segundosPausa); }
-    ResultadoDos() { banda1.fill(kVazio); banda2.fill(kVazio); }
+    ResultadoDos() { banda1.fill(qQNaN()); banda2.fill(qQNaN()); }
 };
 
 // Messages that end a calculation before anything is written.
@@ -181,7 +179,7 @@ private:
     // Band energy sums and counts of the active readings that carry each band.
     std::array<double, kNumBandas> m_somaB1{}, m_somaB2{};
     std::array<int, kNumBandas> m_nB1{}, m_nB2{};
-    PorCanal m_pico{kVazio, kVazio, kVazio}, m_max{kVazio, kVazio, kVazio}, m_min{kVazio, kVazio, kVazio};
+    PorCanal m_pico{qQNaN(), qQNaN(), qQNaN()}, m_max{qQNaN(), qQNaN(), qQNaN()}, m_min{qQNaN(), qQNaN(), qQNaN()};
 };
 
 // Convenience over a whole list.

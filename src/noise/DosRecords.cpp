@@ -137,7 +137,7 @@ enum class Conv { Empty, Ok, Bad };
 
 struct Num {
     Conv state = Conv::Empty;
-    double value = kDosNull;
+    double value = qQNaN();
 };
 
 Num readNumber(QStringView field)
@@ -147,7 +147,7 @@ Num readNumber(QStringView field)
         return {};
     if (auto v = fmt::parseDouble(t))
         return {Conv::Ok, *v};
-    return {Conv::Bad, kDosNull};
+    return {Conv::Bad, qQNaN()};
 }
 
 struct Whole {
@@ -489,7 +489,7 @@ private:
     {
         DosReading r;
         r.line = n;
-        r.values.assign(size_t(dosReadingColumns().size()), kDosNull);
+        r.values.assign(size_t(dosReadingColumns().size()), qQNaN());
         return r;
     }
 
@@ -548,7 +548,7 @@ private:
     {
         DosResult r;
         r.line = n;
-        r.values.assign(size_t(dosResultColumns().size()), kDosNull);
+        r.values.assign(size_t(dosResultColumns().size()), qQNaN());
         return r;
     }
 
@@ -623,7 +623,7 @@ private:
         if (x.state == Conv::Ok && t.size() <= 12) {
             v.valorDB = commaText(t);
         } else if (x.state != Conv::Empty) {
-            *number = kDosNull;
+            *number = qQNaN();
             log(kDosLogParser, n, QStringLiteral("Verificacao final: valor invalido (%1) ignorado.").arg(quoted(t)));
         }
     }
@@ -634,7 +634,7 @@ private:
         f.skip(1);
         DosCalibrationCheck v;
         v.line = n;
-        double value = kDosNull;
+        double value = qQNaN();
         checkValue(v, f.next(), n, &value);
         Conv c;
         const QStringView d = f.next();
@@ -763,7 +763,7 @@ private:
         // Final verification carried by the header.
         DosCalibrationCheck v;
         v.line = 1;
-        double value = kDosNull;
+        double value = qQNaN();
         checkValue(v, checkValueText, 1, &value);
         const Combined when = splitCombined(checkWhen);
         v.data = readDate(when.dateText, &c);
@@ -1007,13 +1007,13 @@ int dosResultColumnIndex(QStringView column)
 double DosReading::value(QStringView column) const
 {
     const int i = dosReadingColumnIndex(column);
-    return i < 0 || size_t(i) >= values.size() ? kDosNull : values[size_t(i)];
+    return i < 0 || size_t(i) >= values.size() ? qQNaN() : values[size_t(i)];
 }
 
 double DosResult::value(QStringView column) const
 {
     const int i = dosResultColumnIndex(column);
-    return i < 0 || size_t(i) >= values.size() ? kDosNull : values[size_t(i)];
+    return i < 0 || size_t(i) >= values.size() ? qQNaN() : values[size_t(i)];
 }
 
 bool isDosRecordLine(QStringView line, DosFormat format)

@@ -59,8 +59,7 @@ struct DosLogEntry {
     int line = 0;   // 1-based line of the download the entry is about (0: none)
 };
 
-// The value NULL of a staged numeric column.
-inline constexpr double kDosNull = std::numeric_limits<double>::quiet_NaN();
+// A staged numeric column is NULL when its value is NaN (qQNaN()).
 inline bool dosIsNull(double v) { return std::isnan(v); }
 
 // ---------------------------------------------------------------------------
@@ -122,18 +121,18 @@ struct DosHeader {
     QString grpHomogeneo;
     QString jornada;         // clock text "hh:nn:ss" (or as received when not a whole number)
     QString nivelSeg;
-    double nc[3] = {kDosNull, kDosNull, kDosNull};  // NCDos1..3 criterion level
-    double fd[3] = {kDosNull, kDosNull, kDosNull};  // FDDos1..3 exchange rate
-    double th[3] = {kDosNull, kDosNull, kDosNull};  // THDos1..3 threshold
+    double nc[3] = {qQNaN(), qQNaN(), qQNaN()};  // NCDos1..3 criterion level
+    double fd[3] = {qQNaN(), qQNaN(), qQNaN()};  // FDDos1..3 exchange rate
+    double th[3] = {qQNaN(), qQNaN(), qQNaN()};  // THDos1..3 threshold
     QString pt[3];           // PTDos1..3 response, translated ("Slow", "Fast", "Impulse")
     QString pf[3];           // PFDos1..3 weighting, translated ("A", "C", "Z")
-    double ajValorUltimoAjuste = kDosNull;
+    double ajValorUltimoAjuste = qQNaN();
     QDate ajData;
     QTime ajHora;
     QString ajAjustado;
     QDate dataCalibracao;
     std::optional<int> interDL;
-    double nivelBat = kDosNull;
+    double nivelBat = qQNaN();
     std::optional<int> analiseFreq;
 };
 
@@ -161,8 +160,8 @@ struct DosReading {
     QDate data;
     QTime hora;
     std::optional<int> bandas;       // 1 when a Mini band line was applied
-    std::vector<double> values;      // dosReadingColumns().size() entries, kDosNull = NULL
-    double value(QStringView column) const;  // kDosNull for an unknown column
+    std::vector<double> values;      // dosReadingColumns().size() entries, qQNaN() = NULL
+    double value(QStringView column) const;  // qQNaN() for an unknown column
 };
 
 // One row of tb_dos_res.

@@ -215,7 +215,7 @@ QStringList colunasRestauradas()
 struct LinhaResultado {
     bool existe = false;
     QVariant hora;
-    PorCanal lavg{kVazio, kVazio, kVazio};
+    PorCanal lavg{qQNaN(), qQNaN(), qQNaN()};
     QSet<QString> preenchidas;  // lower-case names of restored columns holding a value
 };
 
@@ -336,7 +336,7 @@ RecalculoStatus recalcularNaTransacao(QSqlDatabase& db, qint64 idDos, const Reca
                            QStringLiteral("select ") + cols.join(QStringLiteral(", "))
                                + QStringLiteral(" from tb_dos_lei where ID_DOS = ? order by ID"),
                            {idDos});
-        auto num = [&q](int i) { return q.number(i); };  // NaN (kVazio) when empty
+        auto num = [&q](int i) { return q.number(i); };  // NaN (qQNaN()) when empty
         LeituraDos l;
         const auto& oitavas = bandasOitava();
         while (q.next()) {

@@ -25,7 +25,7 @@ TEST(Bandas, AWeightingClampsAtZero)
     };
     for (const Caso& c : casos)
         EXPECT_NEAR(nivelPonderadoA(c.banda, c.nivel), c.a, 1e-9) << infoBandas()[c.banda].rotulo;
-    EXPECT_TRUE(std::isnan(nivelPonderadoA(B1K, kVazio)));  // an empty band stays empty
+    EXPECT_TRUE(std::isnan(nivelPonderadoA(B1K, qQNaN())));  // an empty band stays empty
 }
 
 TEST(Bandas, ColumnsAndLabels)
@@ -73,12 +73,12 @@ TEST(Bandas, WhichBandsEachModelShows)
 TEST(Bandas, RegroupAndUndo)
 {
     NiveisBandas b;
-    b.fill(kVazio);
+    b.fill(qQNaN());
     for (int i = B62_5; i <= B8K; ++i)
         b[i] = 60 + i;  // distinct third-octave values
     const NiveisBandas original = b;
     NiveisSalvos s;
-    s.fill(kVazio);
+    s.fill(qQNaN());
 
     ASSERT_TRUE(reagruparLeitura(b, s));
     for (int i = 0; i < 6; ++i) {
@@ -105,9 +105,9 @@ TEST(Bandas, RegroupAndUndo)
 
     // A reading without bands is left alone.
     NiveisBandas vazio_;
-    vazio_.fill(kVazio);
+    vazio_.fill(qQNaN());
     NiveisSalvos sv;
-    sv.fill(kVazio);
+    sv.fill(qQNaN());
     EXPECT_FALSE(reagruparLeitura(vazio_, sv));
     EXPECT_TRUE(std::isnan(sv[0]));
 }
@@ -121,7 +121,7 @@ TEST(Estatistica, Classes)
                  {119.99, 11}, {120.0, 12}, {140.0, 12}, {-5.0, 1}, {0.0, 1}};
     for (const Caso& c : casos)
         EXPECT_EQ(classeNivel(c.nivel), c.classe) << c.nivel;
-    EXPECT_EQ(classeNivel(kVazio), 0);
+    EXPECT_EQ(classeNivel(qQNaN()), 0);
 }
 
 TEST(Estatistica, PercentOfAllReadings)
@@ -129,9 +129,9 @@ TEST(Estatistica, PercentOfAllReadings)
     // 69.9, 70.0 and 74.99 in channel 1: a third in class 1, two thirds in
     // class 2 of "LEQ1"; an empty value counts in the total only.
     std::vector<std::array<double, kSeries>> l{
-        {69.9, 80, kVazio, 120, kVazio, kVazio},
-        {70.0, 80, kVazio, 90, kVazio, kVazio},
-        {74.99, kVazio, kVazio, 90, kVazio, kVazio},
+        {69.9, 80, qQNaN(), 120, qQNaN(), qQNaN()},
+        {70.0, 80, qQNaN(), 90, qQNaN(), qQNaN()},
+        {74.99, qQNaN(), qQNaN(), 90, qQNaN(), qQNaN()},
     };
     const Estatisticas e = calcularEstatistica(l);
     EXPECT_EQ(e[0].titulo, QStringLiteral("LEQ1"));

@@ -50,8 +50,8 @@ std::vector<LeituraDos> classica(int n, double passoDose, double nivel = 85)
     std::vector<LeituraDos> v;
     for (int i = 1; i <= n; ++i) {
         LeituraDos l = leitura(i, 8 * 3600 + 60 * i);
-        l.dose = {passoDose * i, passoDose * i, kVazio};
-        l.leq = {nivel, nivel, kVazio};
+        l.dose = {passoDose * i, passoDose * i, qQNaN()};
+        l.leq = {nivel, nivel, qQNaN()};
         v.push_back(l);
     }
     return v;
@@ -391,11 +391,11 @@ TEST(DosCalculo, BandsAverageTheReadingsThatCarryThem)
 TEST(DosCalculo, PeakMaxMinOfTheActiveReadings)
 {
     std::vector<LeituraDos> v = classica(3, 1.0);
-    v[0].pico = {120, 110, kVazio};
-    v[1].pico = {130, 100, kVazio};
-    v[2].pico = {140, 150, kVazio};
+    v[0].pico = {120, 110, qQNaN()};
+    v[1].pico = {130, 100, qQNaN()};
+    v[2].pico = {140, 150, qQNaN()};
     v[2].ativa = false;
-    v[0].max = {95, kVazio, kVazio};
+    v[0].max = {95, qQNaN(), qQNaN()};
     const ResultadoDos r = calcular(parametros(false, 5), v);
     EXPECT_EQ(r.pico[0], 130);
     EXPECT_EQ(r.pico[1], 110);
@@ -414,7 +414,7 @@ TEST(DosCalculo, PeakMaxMinOfTheActiveReadings)
 TEST(DosCalculo, KeptLavgDrivesTheDerivedFigures)
 {
     ParametrosDos p = parametros(false, 5);
-    p.lavgMantido = {90.0, kVazio, kVazio};
+    p.lavgMantido = {90.0, qQNaN(), qQNaN()};
     const ResultadoDos r = calcular(p, classica(480, 100.0 / 480.0));
     EXPECT_TRUE(r.lavgMantido[0]);
     EXPECT_FALSE(r.lavgMantido[1]);
@@ -456,7 +456,7 @@ TEST(DosCalculo, MoreThanADayOfMeasurement)
     std::vector<LeituraDos> v;
     for (int i = 1; i <= 1500; ++i) {
         LeituraDos l = leitura(i, (60 * i) % 86400);
-        l.dose = {0.1 * i, 0.1 * i, kVazio};
+        l.dose = {0.1 * i, 0.1 * i, qQNaN()};
         v.push_back(l);
     }
     const ResultadoDos r = calcular(parametros(false, 5), v);

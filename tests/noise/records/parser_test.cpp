@@ -470,13 +470,13 @@ TEST(MiniParser, BandLinesByAnalysisMode)
     const Case cases[] = {
         {"1", QStringLiteral("B;70;71;72;73;74;75;76;77;99"), "dos1_LEQ62_5", 70},
         {"1", QStringLiteral("B;70;71;72;73;74;75;76;77;99"), "dos1_LEQ8K", 77},
-        {"1", QStringLiteral("B;70;71;72;73;74;75;76;77;99"), "dos1_LEQ80", kDosNull},
+        {"1", QStringLiteral("B;70;71;72;73;74;75;76;77;99"), "dos1_LEQ80", qQNaN()},
         {"2", QStringLiteral("B;") + third.join(u';'), "dos1_LEQ62_5", 60},
         {"2", QStringLiteral("B;") + third.join(u';'), "dos1_LEQ80", 61},
         {"2", QStringLiteral("B;") + third.join(u';'), "dos1_LEQ1K", 72},
         {"2", QStringLiteral("B;") + third.join(u';'), "dos1_LEQ8K", 81},
-        {"0", QStringLiteral("B;70;71;72;73;74;75;76;77"), "dos1_LEQ62_5", kDosNull},
-        {"21", QStringLiteral("B;70;71;72;73;74;75;76;77"), "dos1_LEQ125", kDosNull},
+        {"0", QStringLiteral("B;70;71;72;73;74;75;76;77"), "dos1_LEQ62_5", qQNaN()},
+        {"21", QStringLiteral("B;70;71;72;73;74;75;76;77"), "dos1_LEQ125", qQNaN()},
     };
     for (const Case& c : cases) {
         const QStringList lines{miniHeader(QStringLiteral("60"), QStringLiteral("85.0"), QStringLiteral("10/01/24"),
