@@ -81,7 +81,7 @@ const QByteArray& xmlFile()
 const QByteArray& adtgFile()
 {
     static const QByteArray b = [] {
-        QList<AdtgColumn> cols = {{QStringLiteral("ID"), dbtype::I4, 4, colflag::FIXED, 0},
+        QList<AdtgColumn> cols = {{QStringLiteral("ID"), dbtype::I4, 4, colflag::FIXED, 0, {}},
                                   nullableColumn(QStringLiteral("ID_DOS"), dbtype::I4, 4),
                                   nullableColumn(QStringLiteral("Data"), dbtype::DATE, 8),
                                   nullableColumn(QStringLiteral("Hora"), dbtype::DATE, 8)};

@@ -61,7 +61,7 @@ AdtgColumn nullableColumn(const QString& name, quint16 type, quint32 maxLength)
 {
     const bool text = type == dbtype::STR || type == dbtype::WSTR || type == dbtype::BSTR;
     return {name, type, maxLength,
-            colflag::WRITEUNKNOWN | colflag::NULLABLE | colflag::MAYBENULL | (text ? 0u : colflag::FIXED), 0};
+            colflag::WRITEUNKNOWN | colflag::NULLABLE | colflag::MAYBENULL | (text ? 0u : colflag::FIXED), 0, {}};
 }
 
 AdtgEncoder::AdtgEncoder(QList<AdtgColumn> columns) : m_cols(std::move(columns))
@@ -115,7 +115,8 @@ QByteArray AdtgEncoder::value(const AdtgColumn& c, const QVariant& v) const
     case dbtype::WSTR:
     case dbtype::BSTR: {
         // STR as Windows-1252: the Latin-1 range is the same byte.
-        const QByteArray data = c.dbType == dbtype::STR ? v.toString().toLatin1() : utf16le(v.toString());
+        const QByteArray data =
+            c.dbType == dbtype::STR && !unicodeStrings ? v.toString().toLatin1() : utf16le(v.toString());
         if (!(c.flags & colflag::FIXED)) {
             if (c.maxLength <= 255)
                 put8(b, quint8(data.size()));
@@ -212,7 +213,7 @@ QByteArray AdtgEncoder::bytes() const
     b += "TG!";
     put16(b, 0);
     put8(b, byteOrder);
-    put8(b, 0x00);
+    put8(b, unicodeStrings ? 0x01 : 0x00);
 
     QByteArray handler = kFoxRowsetGuid;
     put8(handler, 0x01);       // update columns only
@@ -250,7 +251,7 @@ QByteArray AdtgEncoder::bytes() const
         QByteArray col;
         put8(col, 0x80 | 0x40 | 0x20 | 0x10);  // friendly name, base table and column ordinals, base name
         put8(col, 0x00);
-        put8(col, 0x00);
+        put8(col, c.calculationInfo.isEmpty() ? 0x00 : 0x04);
         put16(col, c.ordinal);
         putLengthPrefixed(col, c.name);
         put16(col, 1);
@@ -263,6 +264,7 @@ QByteArray AdtgEncoder::bytes() const
         put32(col, c.flags);
         put16(col, 0xFFFF);  // visible
         b += part(0x06, col);
+        b += c.calculationInfo;
     }
     b += m_rows;
     put8(b, 0x0F);

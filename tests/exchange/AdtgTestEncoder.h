@@ -31,6 +31,7 @@ struct AdtgColumn {
     quint32 maxLength = 4;
     quint32 flags = colflag::WRITEUNKNOWN | colflag::FIXED;
     quint16 ordinal = 0;  // 0: its position (1-based)
+    QByteArray calculationInfo;  // when not empty: announced in the descriptor and written after it
 };
 
 // A nullable column of a type, as the database's provider describes it.
@@ -50,6 +51,7 @@ public:
 
     int declaredColumns = -1;  // the result descriptor's column count (-1: the real one)
     quint8 byteOrder = 0;
+    bool unicodeStrings = false;  // the header's flag: STR values as UTF-16 too
 
     QByteArray bytes() const;
 

@@ -145,7 +145,7 @@ TEST(AdtgReader, ReadsEveryColumnType)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        AdtgColumn key{QStringLiteral("ID_DOS"), dbtype::I4, 4, colflag::WRITEUNKNOWN | colflag::FIXED, 0};
+        AdtgColumn key{QStringLiteral("ID_DOS"), dbtype::I4, 4, colflag::WRITEUNKNOWN | colflag::FIXED, 0, {}};
         AdtgEncoder enc({key, c.column});
         enc.addRow({qlonglong(7), c.encoded});
         enc.addRow({qlonglong(8), QVariant()});
@@ -169,7 +169,7 @@ TEST(AdtgReader, ReadsEveryColumnType)
 
 TEST(AdtgReader, TextSizesAndFixedLengthText)
 {
-    AdtgColumn fixed{QStringLiteral("UF"), dbtype::WSTR, 2, colflag::WRITEUNKNOWN | colflag::FIXED, 0};
+    AdtgColumn fixed{QStringLiteral("UF"), dbtype::WSTR, 2, colflag::WRITEUNKNOWN | colflag::FIXED, 0, {}};
     AdtgEncoder enc({fixed, nullableColumn(QStringLiteral("Memo"), dbtype::WSTR, 536870910),
                      nullableColumn(QStringLiteral("Nome"), dbtype::WSTR, 60)});
     enc.addRow({QStringLiteral("SP"), QStringLiteral("longo"), QStringLiteral("Ana")});
@@ -187,7 +187,7 @@ TEST(AdtgReader, TextSizesAndFixedLengthText)
 // ninth nullable column present is the map 00 80.
 TEST(AdtgReader, PresenceMapCountsNullableColumnsFromTheHighBit)
 {
-    QList<AdtgColumn> cols = {{QStringLiteral("ID"), dbtype::I4, 4, colflag::FIXED, 0}};
+    QList<AdtgColumn> cols = {{QStringLiteral("ID"), dbtype::I4, 4, colflag::FIXED, 0, {}}};
     for (int i = 1; i <= 10; ++i)
         cols.append(nullableColumn(QStringLiteral("c%1").arg(i), dbtype::I2, 2));
     AdtgEncoder enc(cols);
@@ -205,7 +205,7 @@ TEST(AdtgReader, PresenceMapCountsNullableColumnsFromTheHighBit)
 // change applies to its original (a forced null included), a deletion is gone.
 TEST(AdtgReader, AppliesPendingInsertionsChangesAndDeletions)
 {
-    AdtgEncoder enc({{QStringLiteral("ID"), dbtype::I4, 4, colflag::FIXED, 0},
+    AdtgEncoder enc({{QStringLiteral("ID"), dbtype::I4, 4, colflag::FIXED, 0, {}},
                      nullableColumn(QStringLiteral("Nome"), dbtype::WSTR, 40),
                      nullableColumn(QStringLiteral("Nivel"), dbtype::R8, 8)});
     enc.addRow({qlonglong(1), QStringLiteral("um"), 80.5});
@@ -226,8 +226,8 @@ TEST(AdtgReader, AppliesPendingInsertionsChangesAndDeletions)
 
 TEST(AdtgReader, ColumnsFollowTheirOrdinalsNotTheDescriptorOrder)
 {
-    AdtgEncoder enc({{QStringLiteral("B"), dbtype::I4, 4, colflag::FIXED, 2},
-                     {QStringLiteral("A"), dbtype::I2, 2, colflag::FIXED, 1}});
+    AdtgEncoder enc({{QStringLiteral("B"), dbtype::I4, 4, colflag::FIXED, 2, {}},
+                     {QStringLiteral("A"), dbtype::I2, 2, colflag::FIXED, 1, {}}});
     enc.addRawRowBytes(QByteArray::fromHex("07") + le16(1) + le32(2));  // A then B, by ordinal
     const auto t = readAdtg(enc.bytes());
     ASSERT_TRUE(t.isOk()) << t.message().toStdString();
@@ -236,9 +236,30 @@ TEST(AdtgReader, ColumnsFollowTheirOrdinalsNotTheDescriptorOrder)
     EXPECT_EQ(t->value(0, QStringLiteral("B")).toLongLong(), 2);
 }
 
+// What the format allows besides the common case: a computed column's
+// calculation after its descriptor (here the null calculation: size 1, one
+// zero byte), and non-Unicode text sent as UTF-16 when the header says so.
+TEST(AdtgReader, ReadsCalculationInfoAndUnicodeText)
+{
+    AdtgColumn total{QStringLiteral("Total"), dbtype::R8, 8, colflag::FIXED, 0,
+                     QByteArray::fromHex("0100000000")};
+    AdtgEncoder enc({total, nullableColumn(QStringLiteral("Nome"), dbtype::STR, 20)});
+    enc.unicodeStrings = true;
+    enc.addRow({2.5, QStringLiteral("Conceição")});
+    const auto t = readAdtg(enc.bytes());
+    ASSERT_TRUE(t.isOk()) << t.message().toStdString();
+    EXPECT_EQ(t->value(0, 0).toDouble(), 2.5);
+    EXPECT_EQ(t->value(0, 1).toString(), QStringLiteral("Conceição"));
+
+    total.calculationInfo = QByteArray::fromHex("09000000") + "abc";  // says 9 bytes, has 3 then the next part
+    AdtgEncoder cut({total});
+    const auto bad = readAdtg(cut.bytes());
+    ASSERT_FALSE(bad.isOk());
+}
+
 TEST(AdtgReader, EveryTruncationOfAValidFileIsRefusedWithAMessage)
 {
-    AdtgEncoder enc({{QStringLiteral("ID"), dbtype::I4, 4, colflag::FIXED, 0},
+    AdtgEncoder enc({{QStringLiteral("ID"), dbtype::I4, 4, colflag::FIXED, 0, {}},
                      nullableColumn(QStringLiteral("Nome"), dbtype::WSTR, 40),
                      nullableColumn(QStringLiteral("Data"), dbtype::DATE, 8)});
     enc.addRow({qlonglong(1), QStringLiteral("Ana"), wall(2026, 1, 2, 3, 4, 5)});
@@ -253,7 +274,7 @@ TEST(AdtgReader, EveryTruncationOfAValidFileIsRefusedWithAMessage)
 
 TEST(AdtgReader, DamagedFilesGiveAMessage)
 {
-    const AdtgColumn id{QStringLiteral("ID"), dbtype::I4, 4, colflag::FIXED, 0};
+    const AdtgColumn id{QStringLiteral("ID"), dbtype::I4, 4, colflag::FIXED, 0, {}};
     const AdtgColumn nome = nullableColumn(QStringLiteral("Nome"), dbtype::WSTR, 40);
     const AdtgColumn memo = nullableColumn(QStringLiteral("Memo"), dbtype::WSTR, 100000);
     struct Case {
@@ -301,7 +322,7 @@ TEST(AdtgReader, DamagedFilesGiveAMessage)
         cases.append({"big-endian", e.bytes(), "big-endian"});
     }
     {
-        AdtgEncoder e({id, {QStringLiteral("Filhos"), dbtype::CHAPTER, 4, colflag::FIXED, 0}});
+        AdtgEncoder e({id, {QStringLiteral("Filhos"), dbtype::CHAPTER, 4, colflag::FIXED, 0, {}}});
         cases.append({"chapter column", e.bytes(), "capítulo"});
     }
     {
@@ -324,11 +345,11 @@ TEST(AdtgReader, DamagedFilesGiveAMessage)
         cases.append({"30 February", e.bytes(), "data/hora inválida"});
     }
     {
-        AdtgEncoder e({id, {QStringLiteral("B"), dbtype::I4, 4, colflag::FIXED, 3}});
+        AdtgEncoder e({id, {QStringLiteral("B"), dbtype::I4, 4, colflag::FIXED, 3, {}}});
         cases.append({"ordinal gap", e.bytes(), "fora da sequência"});
     }
     {
-        AdtgEncoder e({id, {QStringLiteral("id"), dbtype::I4, 4, colflag::FIXED, 0}});
+        AdtgEncoder e({id, {QStringLiteral("id"), dbtype::I4, 4, colflag::FIXED, 0, {}}});
         cases.append({"same name twice", e.bytes(), "Coluna repetida"});
     }
     {
@@ -361,7 +382,7 @@ TEST(AdtgReader, DamagedFilesGiveAMessage)
 TEST(ExchangeFile, ReadsTheFormTheContentIsIn)
 {
     QTemporaryDir dir;
-    AdtgEncoder enc({{QStringLiteral("ID"), dbtype::I4, 4, colflag::FIXED, 0}});
+    AdtgEncoder enc({{QStringLiteral("ID"), dbtype::I4, 4, colflag::FIXED, 0, {}}});
     enc.addRow({qlonglong(42)});
     const QString path = dir.filePath(QStringLiteral("dosCab.xml"));
     QFile f(path);
