@@ -9,6 +9,12 @@
 // promises: every row has one value per column and every value has its
 // column's form; a table that reads also goes through the XML writer and
 // reads back the same (or the writer refuses it with a message).
+//
+//   CC=clang CXX=clang++ cmake -S fuzz -B build-fuzz -G Ninja
+//   cmake --build build-fuzz --target fuzz_exchange_readers
+//   mkdir -p build-fuzz/corpus
+//   build-fuzz/bin/fuzz_exchange_readers -max_total_time=300 -max_len=8192 -timeout=10 \
+//       build-fuzz/corpus fuzz/corpus/exchange
 
 #include "exchange/AdtgReader.h"
 #include "exchange/ExchangeFile.h"
