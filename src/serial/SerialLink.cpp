@@ -161,15 +161,10 @@ void SerialLink::onError(QSerialPort::SerialPortError error)
 
 Status SerialLink::enviarComando(const QString& text)
 {
-    Status s = escrever(toWire(text));
+    Status s = write(toWire(text));
     if (s)
         log(LogLevel::Tx, text);
     return s;
-}
-
-Status SerialLink::escrever(const QByteArray& bytes)
-{
-    return write(bytes);
 }
 
 Status SerialLink::write(const QByteArray& bytes)

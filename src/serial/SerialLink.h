@@ -72,8 +72,6 @@ public:
     // Writes the text unchanged (no terminator) and logs it as TX. An error
     // "Porta serial nao esta aberta." when the port is closed.
     Status enviarComando(const QString& text);
-    // Writes without logging (the per-line acknowledgements).
-    Status escrever(const QByteArray& bytes);
 
     // --- Exchanges ----------------------------------------------------------
     // Starts the exchange; done gets its outcome once it ends. Refused (a
