@@ -41,8 +41,8 @@ void runDownload(benchmark::State& state, sim::SimRule rule)
     QTemporaryDir dir;
     QDir::setCurrent(dir.path());
     QSqlDatabase db = data::openDatabase(dir.filePath(QStringLiteral("Database/ibugttalvern.db")),
-                                         QStringLiteral("bench_%1").arg(int(rule)));
-    data::ensureSchema(db);
+                                         QStringLiteral("bench_%1").arg(int(rule))).value();
+    data::ensureSchema(db).value();
 
     sim::SimConfig cfg;
     cfg.rule = rule;

@@ -21,8 +21,8 @@ namespace {
 void BM_DosReport24h(benchmark::State& state)
 {
     QTemporaryDir dir;
-    QSqlDatabase db = qhs::data::openDatabase(dir.filePath(QStringLiteral("bench.db")), QStringLiteral("bench-report"));
-    qhs::data::ensureSchema(db);
+    QSqlDatabase db = qhs::data::openDatabase(dir.filePath(QStringLiteral("bench.db")), QStringLiteral("bench-report")).value();
+    qhs::data::ensureSchema(db).value();
     qhs::test::dosreport::Avaliacao a;
     a.modelo = QStringLiteral("Acudose Mini");
     a.analiseFreq = 2;

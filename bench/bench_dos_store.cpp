@@ -90,8 +90,8 @@ struct Env {
     {
         *connection = QStringLiteral("bench-%1").arg(++dbSerial);
         const QString path = dir.filePath(*connection + QStringLiteral(".db"));
-        QSqlDatabase db = qhs::data::openDatabase(path, *connection);
-        qhs::data::ensureSchema(db);
+        QSqlDatabase db = qhs::data::openDatabase(path, *connection).value();
+        qhs::data::ensureSchema(db).value();
         return db;
     }
     static void drop(QSqlDatabase& db, const QString& connection)

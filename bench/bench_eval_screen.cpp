@@ -36,8 +36,8 @@ struct Base {
 
     Base()
     {
-        db = qhs::data::openDatabase(dir.filePath(QStringLiteral("Database/ibugttalvern.db")), QStringLiteral("bench-tela"));
-        qhs::data::ensureSchema(db);
+        db = qhs::data::openDatabase(dir.filePath(QStringLiteral("Database/ibugttalvern.db")), QStringLiteral("bench-tela")).value();
+        qhs::data::ensureSchema(db).value();
         QSqlQuery q(db);
         db.transaction();
         q.prepare(QStringLiteral("insert into tb_dos_cab (Modelo, NumSerie, Data, Hora, EmpresaAvaliada, NomeAvaliado, "
@@ -135,9 +135,9 @@ void BM_Parte(benchmark::State& state)
         } else if (parte == 1) {
             qhs::noise::RecalculoOpcoes op;
             op.manterLavg = true;
-            benchmark::DoNotOptimize(qhs::noise::recalculoNovo(b.db, b.grande, op).ok);
+            benchmark::DoNotOptimize(qhs::noise::recalculoNovo(b.db, b.grande, op).isOk());
         } else {
-            benchmark::DoNotOptimize(qhs::noise::prepararRelatorio(b.db, b.grande).ok);
+            benchmark::DoNotOptimize(qhs::noise::prepararRelatorio(b.db, b.grande).isOk());
         }
     }
     state.SetLabel(parte == 0 ? "ler leituras" : parte == 1 ? "recalculo (Mini)" : "PrepRelatorio");

@@ -115,20 +115,20 @@ Banco& banco()
 {
     static std::unique_ptr<Banco> b = [] {
         auto x = std::make_unique<Banco>();
-        x->db = qhs::data::openDatabase(x->dir.filePath(QStringLiteral("bench.db")), QStringLiteral("bench"));
-        qhs::data::ensureSchema(x->db);
+        x->db = qhs::data::openDatabase(x->dir.filePath(QStringLiteral("bench.db")), QStringLiteral("bench")).value();
+        qhs::data::ensureSchema(x->db).value();
         x->classica = criar(x->db, false);
         x->mini = criar(x->db, true);
         QElapsedTimer t;
         t.start();
-        const RecalculoStatus st = recalculoNovo(x->db, x->mini);
+        const qhs::Result<ResultadoDos> st = recalculoNovo(x->db, x->mini);
         x->primeiraMiniMs = double(t.nsecsElapsed()) / 1e6;
-        if (!st.ok) {
-            std::fprintf(stderr, "recalc: %s\n", qPrintable(st.mensagem));
+        if (!st) {
+            std::fprintf(stderr, "recalc: %s\n", qPrintable(st.message()));
             std::exit(1);
         }
         std::printf("first Mini recalculation (writes %zu per-reading Lavg): %.1f ms\n",
-                    st.resultado.lavgLeituras.size(), x->primeiraMiniMs);
+                    st->lavgLeituras.size(), x->primeiraMiniMs);
         return x;
     }();
     return *b;
@@ -139,12 +139,12 @@ void recalcular(benchmark::State& state, bool mini)
     Banco& b = banco();
     const qint64 id = mini ? b.mini : b.classica;
     for (auto _ : state) {
-        const RecalculoStatus st = recalculoNovo(b.db, id);
-        if (!st.ok) {
-            state.SkipWithError(qPrintable(st.mensagem));
+        const qhs::Result<ResultadoDos> st = recalculoNovo(b.db, id);
+        if (!st) {
+            state.SkipWithError(qPrintable(st.message()));
             break;
         }
-        benchmark::DoNotOptimize(st.resultado.lavg[0]);
+        benchmark::DoNotOptimize(st->lavg[0]);
     }
     state.counters["leituras"] = kLeituras;
 }

@@ -18,8 +18,8 @@ void BM_EnsureSchemaOnCurrentDatabase(benchmark::State& state)
     QTemporaryDir dir;
     const QString connection = QStringLiteral("bench-schema");
     {
-        QSqlDatabase db = qhs::data::openDatabase(dir.filePath(QStringLiteral("Database/ibugttalvern.db")), connection);
-        qhs::data::ensureSchema(db);
+        QSqlDatabase db = qhs::data::openDatabase(dir.filePath(QStringLiteral("Database/ibugttalvern.db")), connection).value();
+        qhs::data::ensureSchema(db).value();
         // Some rows, so the file is not trivially small.
         QSqlQuery q(db);
         db.transaction();
@@ -31,7 +31,7 @@ void BM_EnsureSchemaOnCurrentDatabase(benchmark::State& state)
         }
         db.commit();
         for (auto _ : state) {
-            const qhs::data::SchemaReport r = qhs::data::ensureSchema(db);
+            const qhs::data::SchemaReport r = qhs::data::ensureSchema(db).value();
             if (r.changed())
                 state.SkipWithError("the database was not current");
             benchmark::DoNotOptimize(r);
@@ -49,8 +49,8 @@ void BM_OpenAndEnsureSchema(benchmark::State& state)
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("Database/ibugttalvern.db"));
     {
-        QSqlDatabase db = qhs::data::openDatabase(path, QStringLiteral("bench-schema-setup"));
-        qhs::data::ensureSchema(db);
+        QSqlDatabase db = qhs::data::openDatabase(path, QStringLiteral("bench-schema-setup")).value();
+        qhs::data::ensureSchema(db).value();
         db.close();
     }
     QSqlDatabase::removeDatabase(QStringLiteral("bench-schema-setup"));
@@ -58,8 +58,8 @@ void BM_OpenAndEnsureSchema(benchmark::State& state)
     for (auto _ : state) {
         const QString connection = QStringLiteral("bench-schema-%1").arg(++n);
         {
-            QSqlDatabase db = qhs::data::openDatabase(path, connection);
-            benchmark::DoNotOptimize(qhs::data::ensureSchema(db));
+            QSqlDatabase db = qhs::data::openDatabase(path, connection).value();
+            benchmark::DoNotOptimize(qhs::data::ensureSchema(db).isOk());
             db.close();
         }
         QSqlDatabase::removeDatabase(connection);

@@ -21,8 +21,8 @@ void BM_StartupToShownMainForm(benchmark::State& state)
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("Database/ibugttalvern.db"));
     {
-        QSqlDatabase db = qhs::data::openDatabase(path, QStringLiteral("bench-startup-setup"));
-        qhs::data::ensureSchema(db);
+        QSqlDatabase db = qhs::data::openDatabase(path, QStringLiteral("bench-startup-setup")).value();
+        qhs::data::ensureSchema(db).value();
         db.close();
     }
     QSqlDatabase::removeDatabase(QStringLiteral("bench-startup-setup"));
@@ -30,7 +30,7 @@ void BM_StartupToShownMainForm(benchmark::State& state)
     for (auto _ : state) {
         const QString connection = QStringLiteral("bench-startup-%1").arg(++n);
         {
-            QSqlDatabase db = qhs::data::openDatabase(path, connection);
+            QSqlDatabase db = qhs::data::openDatabase(path, connection).value();
             qhs::data::DM dm(db);
             qhs::app::Tfrmmenu form(&dm);
             form.show();

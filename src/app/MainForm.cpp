@@ -343,13 +343,14 @@ void Tfrmmenu::FormShow()
     m_panels[2]->setText(QString::fromLatin1(kVersion));
 
     if (runSchemaOnShow && m_dm) {
-        try {
-            lastSchemaReport = qhs::data::ensureSchema(m_dm->Conexao).lines();
+        const Result<data::SchemaReport> schema = qhs::data::ensureSchema(m_dm->Conexao);
+        if (schema) {
+            lastSchemaReport = schema->lines();
             lastSchemaError.clear();
-        } catch (const std::exception& ex) {
+        } else {
             // The program still opens; the failure is kept for the log and
             // shown once, since the screens may then lack columns.
-            lastSchemaError = QString::fromUtf8(ex.what());
+            lastSchemaError = schema.message();
             dialogs().erro(QStringLiteral("Não foi possível atualizar a estrutura do banco de dados:\n%1")
                                .arg(lastSchemaError));
         }
@@ -442,7 +443,8 @@ void Tfrmmenu::showTempoAtualizacao()
 
 void Tfrmmenu::openHelp(const QString& file)
 {
-    shell::execFile(FApplicationPath + file);
+    if (const Status st = shell::execFile(FApplicationPath + file); !st)
+        dialogs().aviso(st.message());
 }
 
 bool Tfrmmenu::runMaintenance(const QString& product)

@@ -10,16 +10,16 @@ namespace qhs::app {
 
 QString runMaintenanceList(QSqlDatabase db, const QString& product)
 {
-    data::MaintenanceResult r;
+    Status st;
     if (product == u"Calorva")
-        r = data::EstruturaCalorva(db);
+        st = data::EstruturaCalorva(db).status();
     else if (product == u"Acudose")
-        r = data::EstruturaAcudose(db);
+        st = data::EstruturaAcudose(db).status();
     else if (product == u"Tremora")
-        r = data::EstruturaTremora(db);
+        st = data::EstruturaTremora(db).status();
     else
         return QStringLiteral("Manutenção desconhecida: %1").arg(product);
-    return r.ok ? QString() : r.error;
+    return st ? QString() : st.message();
 }
 
 WaitWindow::WaitWindow(QWidget* over) : QWidget(over, Qt::Dialog | Qt::FramelessWindowHint)

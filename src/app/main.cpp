@@ -8,6 +8,7 @@
 #include "data/Database.h"
 #include "platform/Dialogs.h"
 #include "platform/Formats.h"
+#include "platform/ui/DesktopOpener.h"
 #include "platform/ui/WidgetDialogs.h"
 
 #include <QApplication>
@@ -19,14 +20,14 @@ int main(int argc, char** argv)
     QApplication::setApplicationName(QStringLiteral("Vemora"));
     QApplication::setApplicationDisplayName(QStringLiteral("Vemora"));
     qhs::setDialogs(std::make_unique<qhs::WidgetDialogs>());
+    qhs::shell::setOpener(qhs::shell::desktopOpener());
 
-    QSqlDatabase db;
-    try {
-        db = qhs::data::openDatabase(qhs::data::defaultDatabasePath());
-    } catch (const std::exception& ex) {
-        QMessageBox::critical(nullptr, QStringLiteral("Erro"), QString::fromUtf8(ex.what()));
+    const qhs::Result<QSqlDatabase> opened = qhs::data::openDatabase(qhs::data::defaultDatabasePath());
+    if (!opened) {
+        QMessageBox::critical(nullptr, QStringLiteral("Erro"), opened.message());
         return 1;
     }
+    QSqlDatabase db = *opened;
 
     qhs::data::DM dm(db);
     qhs::app::Tfrmmenu frmmenu(&dm);

@@ -4,7 +4,6 @@
 #include <QFileInfo>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <stdexcept>
 
 namespace qhs::data {
 
@@ -13,11 +12,11 @@ QString defaultDatabasePath()
     return QDir::current().absoluteFilePath(QStringLiteral("Database/ibugttalvern.db"));
 }
 
-QSqlDatabase openDatabase(const QString& path, const QString& connectionName)
+Result<QSqlDatabase> openDatabase(const QString& path, const QString& connectionName)
 {
     const QFileInfo fi(path);
     if (!QDir().mkpath(fi.absolutePath()))
-        throw std::runtime_error(QStringLiteral("Não foi possível criar a pasta %1").arg(fi.absolutePath()).toStdString());
+        return Status::error(QStringLiteral("Não foi possível criar a pasta %1").arg(fi.absolutePath()));
 
     QSqlDatabase db = QSqlDatabase::contains(connectionName)
                           ? QSqlDatabase::database(connectionName, false)
@@ -27,8 +26,7 @@ QSqlDatabase openDatabase(const QString& path, const QString& connectionName)
     db.setDatabaseName(fi.absoluteFilePath());
     db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000"));
     if (!db.open())
-        throw std::runtime_error(
-            QStringLiteral("Não foi possível abrir o banco de dados %1: %2").arg(path, db.lastError().text()).toStdString());
+        return Status::error(QStringLiteral("Não foi possível abrir o banco de dados %1: %2").arg(path, db.lastError().text()));
     QSqlQuery q(db);
     q.exec(QStringLiteral("PRAGMA journal_mode=WAL"));
     q.exec(QStringLiteral("PRAGMA synchronous=NORMAL"));

@@ -2,6 +2,8 @@
 // The working database: one SQLite file, "Database/ibugttalvern.db" under the
 // current folder, created with its folder when missing.
 
+#include "platform/Result.h"
+
 #include <QSqlDatabase>
 #include <QString>
 
@@ -15,8 +17,8 @@ inline constexpr const char* kMainConnection = "Conexao";
 
 // Opens (creating the folder and the file) the database at path under the
 // connection name, with foreign keys off, WAL journal and a busy timeout so a
-// second process can share the file. Throws std::runtime_error with the
-// driver's message when it cannot be opened.
-QSqlDatabase openDatabase(const QString& path, const QString& connectionName = QString::fromLatin1(kMainConnection));
+// second process can share the file. An error with the driver's message when
+// the folder cannot be made or the file cannot be opened.
+Result<QSqlDatabase> openDatabase(const QString& path, const QString& connectionName = QString::fromLatin1(kMainConnection));
 
 }  // namespace qhs::data

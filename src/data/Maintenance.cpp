@@ -39,35 +39,30 @@ public:
         if (m_progress)
             m_progress(line);
     }
-    MaintenanceResult fail(const QString& error)
+    Status fail(const Status& error)
     {
-        m_result.ok = false;
-        m_result.error = error;
-        log(QStringLiteral("Erro: %1").arg(error));
-        return m_result;
+        log(QStringLiteral("Erro: %1").arg(error.message()));
+        return error;
     }
-    MaintenanceResult succeed()
+    Result<MaintenanceReport> succeed()
     {
-        m_result.ok = true;
         log(QString::fromUtf8(kMaintenanceDone));
-        return m_result;
+        return {m_result, Status::info(QString::fromUtf8(kMaintenanceDone))};
     }
-    // The layout step shared by the three lists. False when it failed.
-    bool layout(QSqlDatabase& db)
+    // The layout step shared by the three lists.
+    Status layout(QSqlDatabase& db)
     {
         log(QStringLiteral("Atualizando a estrutura do banco de dados..."));
-        try {
-            m_result.schema = ensureSchema(db);
-        } catch (const SchemaError& e) {
-            m_result.error = QString::fromUtf8(e.what());
-            return false;
-        }
+        Result<SchemaReport> schema = ensureSchema(db);
+        if (!schema)
+            return schema.status();
+        m_result.schema = *schema;
         const QStringList lines = m_result.schema.lines();
         for (const QString& l : lines)
             log(l);
         if (lines.isEmpty())
             log(QStringLiteral("Estrutura já atualizada."));
-        return true;
+        return Status::ok();
     }
     // Column widths are not enforced by SQLite: the "alter column" statements
     // of the lists have nothing to change.
@@ -76,11 +71,9 @@ public:
         log(QStringLiteral("Tamanho de coluna (%1): sem alteração necessária no SQLite.")
                 .arg(columns.join(QStringLiteral(", "))));
     }
-    MaintenanceResult& result() { return m_result; }
-
 private:
     const ProgressFn& m_progress;
-    MaintenanceResult m_result;
+    MaintenanceReport m_result;
 };
 
 struct Update {
@@ -89,11 +82,11 @@ struct Update {
     QVariantList values;
 };
 
-// Runs the updates in one transaction; returns the error, or nothing.
-std::optional<QString> runUpdates(QSqlDatabase& db, const QList<Update>& updates, Run& run)
+// Runs the updates in one transaction: ok, or the error.
+Status runUpdates(QSqlDatabase& db, const QList<Update>& updates, Run& run)
 {
     if (!db.transaction())
-        return QStringLiteral("Não foi possível iniciar a transação: %1").arg(db.lastError().text());
+        return Status::error(QStringLiteral("Não foi possível iniciar a transação: %1").arg(db.lastError().text()));
     for (const Update& u : updates) {
         QSqlQuery q(db);
         q.prepare(u.sql);
@@ -103,16 +96,16 @@ std::optional<QString> runUpdates(QSqlDatabase& db, const QList<Update>& updates
             const QString err = QStringLiteral("%1: %2").arg(u.description, q.lastError().text());
             q.finish();
             db.rollback();
-            return err;
+            return Status::error(err);
         }
         run.log(QStringLiteral("%1: %2 linha(s).").arg(u.description).arg(q.numRowsAffected()));
     }
     if (!db.commit()) {
         const QString err = db.lastError().text();
         db.rollback();
-        return QStringLiteral("Não foi possível gravar as alterações: %1").arg(err);
+        return Status::error(QStringLiteral("Não foi possível gravar as alterações: %1").arg(err));
     }
-    return std::nullopt;
+    return Status::ok();
 }
 
 // ---- Heat reference tables ------------------------------------------------------
@@ -151,11 +144,12 @@ struct ReferenceRows {
 };
 
 // Opens the reference database read-only, checks that it has the six tables
-// with the copied columns, and reads their rows. Returns the error, or nothing.
-std::optional<QString> readReference(const QString& path, ReferenceRows& rows, Run& run)
+// with the copied columns, and reads their rows: ok, or the error.
+Status readReference(const QString& path, ReferenceRows& rows, Run& run)
 {
     if (!QFileInfo(path).isFile())
-        return QStringLiteral("Banco de dados de referência não encontrado: %1").arg(QDir::toNativeSeparators(path));
+        return Status::error(
+            QStringLiteral("Banco de dados de referência não encontrado: %1").arg(QDir::toNativeSeparators(path)));
 
     static QAtomicInt serial;
     const QString connection = QStringLiteral("reference-%1").arg(serial.fetchAndAddRelaxed(1));
@@ -217,19 +211,19 @@ std::optional<QString> readReference(const QString& path, ReferenceRows& rows, R
         }
     }
     QSqlDatabase::removeDatabase(connection);
-    return error;
+    return error ? Status::error(*error) : Status::ok();
 }
 
 // Replaces the six tables' rows and runs the heat fixes, in one transaction.
-std::optional<QString> replaceReference(QSqlDatabase& db, const ReferenceRows& rows, Run& run)
+Status replaceReference(QSqlDatabase& db, const ReferenceRows& rows, Run& run)
 {
     if (!db.transaction())
-        return QStringLiteral("Não foi possível iniciar a transação: %1").arg(db.lastError().text());
+        return Status::error(QStringLiteral("Não foi possível iniciar a transação: %1").arg(db.lastError().text()));
     auto failed = [&db](const QString& what, QSqlQuery& q) {
         const QString err = QStringLiteral("%1: %2").arg(what, q.lastError().text());
         q.finish();
         db.rollback();
-        return err;
+        return Status::error(err);
     };
     const QList<ReferenceCopy> copies = referenceCopies();
     for (int t = 0; t < copies.size(); ++t) {
@@ -283,52 +277,52 @@ std::optional<QString> replaceReference(QSqlDatabase& db, const ReferenceRows& r
     if (!db.commit()) {
         const QString err = db.lastError().text();
         db.rollback();
-        return QStringLiteral("Não foi possível gravar as alterações: %1").arg(err);
+        return Status::error(QStringLiteral("Não foi possível gravar as alterações: %1").arg(err));
     }
-    return std::nullopt;
+    return Status::ok();
 }
 
 }  // namespace
 
-MaintenanceResult EstruturaCalorva(QSqlDatabase& db, const QString& referencePath, const ProgressFn& progress)
+Result<MaintenanceReport> EstruturaCalorva(QSqlDatabase& db, const QString& referencePath, const ProgressFn& progress)
 {
     Run run(progress);
-    if (!run.layout(db))
-        return run.fail(run.result().error);
+    if (const Status st = run.layout(db); !st)
+        return run.fail(st);
     run.widthsNote({QStringLiteral("tb_avind.PontoMedicao"), QStringLiteral("tb_avaliacao.Atividade"),
                     QStringLiteral("tb_avaliacao.Funcao"), QStringLiteral("tb_avaliacao.observacao")});
 
     const QString path = referencePath.isEmpty() ? referenceDatabasePath() : referencePath;
     run.log(QStringLiteral("Lendo o banco de dados de referência %1...").arg(QDir::toNativeSeparators(path)));
     ReferenceRows rows;
-    if (auto err = readReference(path, rows, run))
-        return run.fail(*err);
-    if (auto err = replaceReference(db, rows, run))
-        return run.fail(*err);
+    if (const Status st = readReference(path, rows, run); !st)
+        return run.fail(st);
+    if (const Status st = replaceReference(db, rows, run); !st)
+        return run.fail(st);
     return run.succeed();
 }
 
-MaintenanceResult EstruturaAcudose(QSqlDatabase& db, const QString&, const ProgressFn& progress)
+Result<MaintenanceReport> EstruturaAcudose(QSqlDatabase& db, const QString&, const ProgressFn& progress)
 {
     Run run(progress);
-    if (!run.layout(db))
-        return run.fail(run.result().error);
+    if (const Status st = run.layout(db); !st)
+        return run.fail(st);
     run.widthsNote({QStringLiteral("tb_dos_cab.departamento"), QStringLiteral("tb_dos_cab.grphomogeneo"),
                     QStringLiteral("tb_dos_cab.funcao"), QStringLiteral("tb_dos_cab.cargo")});
     const QList<Update> updates{
         {QStringLiteral("Leituras sem estado ATIVO passam a contar (ATIVO = 0)"),
          QStringLiteral("UPDATE tb_dos_lei SET ATIVO = ? WHERE ATIVO IS NULL"), {0}},
     };
-    if (auto err = runUpdates(db, updates, run))
-        return run.fail(*err);
+    if (const Status st = runUpdates(db, updates, run); !st)
+        return run.fail(st);
     return run.succeed();
 }
 
-MaintenanceResult EstruturaTremora(QSqlDatabase& db, const QString&, const ProgressFn& progress)
+Result<MaintenanceReport> EstruturaTremora(QSqlDatabase& db, const QString&, const ProgressFn& progress)
 {
     Run run(progress);
-    if (!run.layout(db))
-        return run.fail(run.result().error);
+    if (const Status st = run.layout(db); !st)
+        return run.fail(st);
     run.widthsNote({QStringLiteral("tb_vib_cab.EmpresaAvaliada")});
     const QList<Update> updates{
         {QStringLiteral("Leituras de componente do canal A sem estado ATIVO passam a participar (ATIVO = 1)"),
@@ -336,8 +330,8 @@ MaintenanceResult EstruturaTremora(QSqlDatabase& db, const QString&, const Progr
         {QStringLiteral("Leituras de componente do canal B sem estado ATIVO passam a participar (ATIVO = 1)"),
          QStringLiteral("UPDATE tb_vib_res_c_avCB SET ATIVO = ? WHERE ATIVO IS NULL"), {1}},
     };
-    if (auto err = runUpdates(db, updates, run))
-        return run.fail(*err);
+    if (const Status st = runUpdates(db, updates, run); !st)
+        return run.fail(st);
     return run.succeed();
 }
 

@@ -3,7 +3,9 @@
 // per instrument family. Each brings the layout up to date (ensureSchema) and
 // then runs its own data updates; the "Calorva" list also replaces the six
 // heat reference tables by the rows of the reference database "Database/Up1.db".
-// No dialogs: progress goes to the callback, the outcome to the result.
+// No dialogs: progress goes to the callback; the outcome is a Result, the
+// report with the note kMaintenanceDone, or the error (then "Erro: " + the
+// message was the last progress line).
 
 #include "data/Schema.h"
 
@@ -17,9 +19,8 @@ namespace qhs::data {
 // Receives one line of progress at a time (Portuguese).
 using ProgressFn = std::function<void(const QString&)>;
 
-struct MaintenanceResult {
-    bool ok = false;
-    QString error;        // why it failed, Portuguese; empty on success
+// What a list did, when it ran to the end.
+struct MaintenanceReport {
     SchemaReport schema;  // what the layout step did
     QStringList log;      // every progress line, also sent to the callback
 };
@@ -42,17 +43,17 @@ QString referenceDatabasePath();
 // "480:00" written as "08:00". The reference database is checked first (file,
 // tables, columns) and the replacement is one transaction: on any failure the
 // old rows stay and the result carries the error.
-MaintenanceResult EstruturaCalorva(QSqlDatabase& db, const QString& referencePath = {},
+Result<MaintenanceReport> EstruturaCalorva(QSqlDatabase& db, const QString& referencePath = {},
                                    const ProgressFn& progress = {});
 
 // Dosimetry list: layout; readings without a state (ATIVO null) count (0).
 // The reference database is not used; the parameter keeps the three lists alike.
-MaintenanceResult EstruturaAcudose(QSqlDatabase& db, const QString& referencePath = {},
+Result<MaintenanceReport> EstruturaAcudose(QSqlDatabase& db, const QString& referencePath = {},
                                    const ProgressFn& progress = {});
 
 // Vibration list: layout; component readings without a state (ATIVO null)
 // take part (1). The reference database is not used.
-MaintenanceResult EstruturaTremora(QSqlDatabase& db, const QString& referencePath = {},
+Result<MaintenanceReport> EstruturaTremora(QSqlDatabase& db, const QString& referencePath = {},
                                    const ProgressFn& progress = {});
 
 }  // namespace qhs::data

@@ -152,7 +152,7 @@ struct Layout {
     QSet<QString> indexes;                  // lower-case index names
 };
 
-Layout readLayout(QSqlDatabase& db)
+Result<Layout> readLayout(QSqlDatabase& db)
 {
     Layout layout;
     QSqlQuery q(db);
@@ -162,9 +162,8 @@ Layout readLayout(QSqlDatabase& db)
             "SELECT m.name, p.name FROM sqlite_master AS m JOIN pragma_table_info(m.name) AS p "
             "WHERE m.type = 'table' "
             "UNION ALL SELECT NULL, name FROM sqlite_master WHERE type = 'index'")))
-        throw SchemaError(QStringLiteral("Não foi possível ler a estrutura do banco de dados: %1")
-                              .arg(q.lastError().text())
-                              .toStdString());
+        return Status::error(
+            QStringLiteral("Não foi possível ler a estrutura do banco de dados: %1").arg(q.lastError().text()));
     while (q.next()) {
         if (q.isNull(0))
             layout.indexes.insert(q.value(1).toString().toLower());
@@ -200,72 +199,89 @@ Plan plan(const Layout& layout)
     return p;
 }
 
-void exec(QSqlQuery& q, const QString& sql)
+Status exec(QSqlQuery& q, const QString& sql)
 {
     if (!q.exec(sql))
-        throw SchemaError(QStringLiteral("Erro ao atualizar a estrutura do banco de dados (%1): %2")
-                              .arg(sql, q.lastError().text())
-                              .toStdString());
+        return Status::error(
+            QStringLiteral("Erro ao atualizar a estrutura do banco de dados (%1): %2").arg(sql, q.lastError().text()));
+    return Status::ok();
+}
+
+// Creates, adds and fixes what the plan lists; the caller's savepoint makes it
+// all or nothing.
+Status apply(QSqlDatabase& db, const Plan& todo, SchemaReport& report)
+{
+    QSqlQuery q(db);
+    for (const TableDef* t : todo.newTables) {
+        if (Status st = exec(q, t->createSql()); !st)
+            return st;
+        report.createdTables << t->name;
+    }
+    for (const auto& [t, c] : todo.newColumns) {
+        if (c->primaryKey)
+            return Status::error(
+                QStringLiteral("A tabela %1 não tem a chave %2 e não pode ser atualizada.").arg(t->name, c->name));
+        if (Status st = exec(q, QStringLiteral("ALTER TABLE %1 ADD COLUMN %2").arg(quoted(t->name), c->addDefinition()));
+            !st)
+            return st;
+        report.addedColumns << t->name + u'.' + c->name;
+    }
+    for (const auto& [t, i] : todo.newIndexes) {
+        if (Status st = exec(q, QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2 (%3)")
+                                    .arg(quoted(i->name), quoted(t->name), quoted(i->column)));
+            !st)
+            return st;
+        report.createdIndexes << i->name;
+    }
+    for (const DataFix& fix : schemaFixes()) {
+        QSqlQuery u(db);
+        u.prepare(fix.sql);
+        for (const QVariant& v : fix.values)
+            u.addBindValue(v);
+        if (!u.exec())
+            return Status::error(
+                QStringLiteral("Erro ao corrigir os dados (%1): %2").arg(fix.description, u.lastError().text()));
+        const int n = u.numRowsAffected();
+        if (n > 0)
+            report.fixes << QStringLiteral("%1: %2 linha(s)").arg(fix.description).arg(n);
+    }
+    return Status::ok();
 }
 
 }  // namespace
 
 bool schemaIsCurrent(QSqlDatabase& db)
 {
-    return plan(readLayout(db)).empty();
+    const Result<Layout> layout = readLayout(db);
+    return layout && plan(*layout).empty();
 }
 
-SchemaReport ensureSchema(QSqlDatabase& db)
+Result<SchemaReport> ensureSchema(QSqlDatabase& db)
 {
     if (!db.isOpen())
-        throw SchemaError("O banco de dados não está aberto.");
+        return Status::error(QStringLiteral("O banco de dados não está aberto."));
 
+    const Result<Layout> layout = readLayout(db);
+    if (!layout)
+        return layout.status();
     SchemaReport report;
-    const Plan todo = plan(readLayout(db));
+    const Plan todo = plan(*layout);
     if (todo.empty())
         return report;
 
     // A savepoint acts as a transaction of its own, and nests when the
     // caller already has one open.
     QSqlQuery q(db);
-    exec(q, QStringLiteral("SAVEPOINT ensure_schema"));
-    try {
-        for (const TableDef* t : todo.newTables) {
-            exec(q, t->createSql());
-            report.createdTables << t->name;
-        }
-        for (const auto& [t, c] : todo.newColumns) {
-            if (c->primaryKey)
-                throw SchemaError(QStringLiteral("A tabela %1 não tem a chave %2 e não pode ser atualizada.")
-                                      .arg(t->name, c->name)
-                                      .toStdString());
-            exec(q, QStringLiteral("ALTER TABLE %1 ADD COLUMN %2").arg(quoted(t->name), c->addDefinition()));
-            report.addedColumns << t->name + u'.' + c->name;
-        }
-        for (const auto& [t, i] : todo.newIndexes) {
-            exec(q, QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2 (%3)")
-                        .arg(quoted(i->name), quoted(t->name), quoted(i->column)));
-            report.createdIndexes << i->name;
-        }
-        for (const DataFix& fix : schemaFixes()) {
-            QSqlQuery u(db);
-            u.prepare(fix.sql);
-            for (const QVariant& v : fix.values)
-                u.addBindValue(v);
-            if (!u.exec())
-                throw SchemaError(QStringLiteral("Erro ao corrigir os dados (%1): %2")
-                                      .arg(fix.description, u.lastError().text())
-                                      .toStdString());
-            const int n = u.numRowsAffected();
-            if (n > 0)
-                report.fixes << QStringLiteral("%1: %2 linha(s)").arg(fix.description).arg(n);
-        }
-        exec(q, QStringLiteral("RELEASE ensure_schema"));
-    } catch (...) {
+    if (Status st = exec(q, QStringLiteral("SAVEPOINT ensure_schema")); !st)
+        return st;
+    Status st = apply(db, todo, report);
+    if (st)
+        st = exec(q, QStringLiteral("RELEASE ensure_schema"));
+    if (!st) {
         QSqlQuery r(db);
         r.exec(QStringLiteral("ROLLBACK TO ensure_schema"));
         r.exec(QStringLiteral("RELEASE ensure_schema"));
-        throw;
+        return st;
     }
     return report;
 }

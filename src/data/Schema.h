@@ -14,12 +14,13 @@
 //   yes/no    INTEGER 0/1
 //   picture   BLOB
 
+#include "platform/Result.h"
+
 #include <QList>
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
-#include <stdexcept>
 
 namespace qhs::data {
 
@@ -99,21 +100,17 @@ struct SchemaReport {
     QStringList lines() const;
 };
 
-class SchemaError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
-
 // Brings the open database to the full layout of the registry in one run and
 // in one transaction: creates each missing table and index, adds each missing
 // column (ALTER TABLE ADD COLUMN, one by one), then runs schemaFixes().
 // A database already current is read once (one query over sqlite_master and
 // pragma_table_info) and left untouched. Columns that the database has and the
 // registry does not are left alone. On failure everything is rolled back and
-// SchemaError is thrown with the driver's message.
-SchemaReport ensureSchema(QSqlDatabase& db);
+// the error carries the driver's message.
+Result<SchemaReport> ensureSchema(QSqlDatabase& db);
 
-// True when the database has every table, column and index of the registry.
+// True when the database has every table, column and index of the registry;
+// false too when its layout cannot be read (ensureSchema then says why).
 bool schemaIsCurrent(QSqlDatabase& db);
 
 }  // namespace qhs::data

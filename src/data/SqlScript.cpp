@@ -27,42 +27,32 @@ QStringList splitSqlScript(const QString& script)
     return statements;
 }
 
-bool runSqlScript(QSqlDatabase& db, const QString& script, QString* error)
+Status runSqlScript(QSqlDatabase& db, const QString& script)
 {
     QSqlQuery q(db);
-    if (!q.exec(QStringLiteral("SAVEPOINT sql_script"))) {
-        if (error)
-            *error = q.lastError().text();
-        return false;
-    }
+    if (!q.exec(QStringLiteral("SAVEPOINT sql_script")))
+        return Status::error(q.lastError().text());
     for (const QString& stmt : splitSqlScript(script)) {
         if (!q.exec(stmt)) {
-            if (error)
-                *error = q.lastError().text() + u'\n' + stmt;
+            const Status failed = Status::error(q.lastError().text() + u'\n' + stmt);
             q.finish();
             q.exec(QStringLiteral("ROLLBACK TO sql_script"));
             q.exec(QStringLiteral("RELEASE sql_script"));
-            return false;
+            return failed;
         }
     }
     q.finish();
-    if (!q.exec(QStringLiteral("RELEASE sql_script"))) {
-        if (error)
-            *error = q.lastError().text();
-        return false;
-    }
-    return true;
+    if (!q.exec(QStringLiteral("RELEASE sql_script")))
+        return Status::error(q.lastError().text());
+    return Status::ok();
 }
 
-bool runSqlFile(QSqlDatabase& db, const QString& path, QString* error)
+Status runSqlFile(QSqlDatabase& db, const QString& path)
 {
     QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) {
-        if (error)
-            *error = QStringLiteral("Arquivo não encontrado: %1").arg(path);
-        return false;
-    }
-    return runSqlScript(db, QString::fromUtf8(f.readAll()), error);
+    if (!f.open(QIODevice::ReadOnly))
+        return Status::error(QStringLiteral("Arquivo não encontrado: %1").arg(path));
+    return runSqlScript(db, QString::fromUtf8(f.readAll()));
 }
 
 }  // namespace qhs::data

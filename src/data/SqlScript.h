@@ -3,6 +3,8 @@
 // statements end with ";" at the end of a line; lines whose first non-blank
 // characters are "--" are comments.
 
+#include "platform/Result.h"
+
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
@@ -13,11 +15,11 @@ namespace qhs::data {
 QStringList splitSqlScript(const QString& script);
 
 // Runs every statement of the script in order, inside one transaction: all or
-// nothing. On failure returns false and, when error is given, the driver's
-// message followed by the failing statement.
-bool runSqlScript(QSqlDatabase& db, const QString& script, QString* error = nullptr);
+// nothing. On failure an error with the driver's message followed by the
+// failing statement.
+Status runSqlScript(QSqlDatabase& db, const QString& script);
 
 // Reads the file (UTF-8) and runs it as above; a missing file is an error.
-bool runSqlFile(QSqlDatabase& db, const QString& path, QString* error = nullptr);
+Status runSqlFile(QSqlDatabase& db, const QString& path);
 
 }  // namespace qhs::data

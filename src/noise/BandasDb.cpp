@@ -17,18 +17,18 @@ const char* const kSalvos[6] = {"dos1x_LEQ125", "dos1x_LEQ250", "dos1x_LEQ500",
 
 // Regroups (true) or undoes (false) every reading of the evaluation, sets the
 // header's kind of analysis and recalculates, in one transaction.
-RecalculoStatus converter(QSqlDatabase& db, qint64 idDos, bool reagrupar)
+Result<ResultadoDos> converter(QSqlDatabase& db, qint64 idDos, bool reagrupar)
 {
-    CabecalhoDos cab;
-    QString erro;
-    if (!lerCabecalho(db, idDos, cab, &erro))
-        return StatusDos::atencao(erro);
+    const Result<CabecalhoDos> lido = lerCabecalho(db, idDos);
+    if (!lido)
+        return lido.status();
+    const CabecalhoDos& cab = *lido;
     if (!cab.mini || cab.analiseFreq != (reagrupar ? TercosOitava : TercosReagrupados))
-        return StatusDos::atencao(QString::fromUtf8(reagrupar ? kMsgSoTercos : kMsgSoReagrupadas));
+        return Status::warning(QString::fromUtf8(reagrupar ? kMsgSoTercos : kMsgSoReagrupadas));
 
     TransacaoDos t(db);
     if (!t.iniciada())
-        return StatusDos::erro(QStringLiteral("Erro ao atualizar tb_dos_lei: ") + t.erroInicio());
+        return Status::error(QStringLiteral("Erro ao atualizar tb_dos_lei: ") + t.erroInicio());
 
     // The 18 band columns of the six groups and the six saved values.
     std::vector<int> bandas;
@@ -53,7 +53,7 @@ RecalculoStatus converter(QSqlDatabase& db, qint64 idDos, bool reagrupar)
                   + QStringLiteral(" from tb_dos_lei where ID_DOS = ? order by ID"));
         q.addBindValue(idDos);
         if (!q.exec())
-            return StatusDos::atencao(QString::fromUtf8(kMsgRegistrosIndisponiveis));
+            return Status::warning(QString::fromUtf8(kMsgRegistrosIndisponiveis));
         while (q.next()) {
             Mudanca m;
             m.id = q.value(0).toLongLong();
@@ -84,7 +84,7 @@ RecalculoStatus converter(QSqlDatabase& db, qint64 idDos, bool reagrupar)
                 q.bindValue(i++, gravarNumero(m.s[k]));
             q.bindValue(i, m.id);
             if (!q.exec())
-                return StatusDos::erro(QStringLiteral("Erro ao atualizar tb_dos_lei: ") + q.lastError().text());
+                return Status::error(QStringLiteral("Erro ao atualizar tb_dos_lei: ") + q.lastError().text());
         }
     }
     {
@@ -93,31 +93,31 @@ RecalculoStatus converter(QSqlDatabase& db, qint64 idDos, bool reagrupar)
         q.addBindValue(reagrupar ? int(TercosReagrupados) : int(TercosOitava));
         q.addBindValue(idDos);
         if (!q.exec())
-            return StatusDos::erro(QStringLiteral("Erro ao atualizar tb_dos_cab: ") + q.lastError().text());
+            return Status::error(QStringLiteral("Erro ao atualizar tb_dos_cab: ") + q.lastError().text());
     }
     RecalculoOpcoes op;
     op.manterLavg = true;
-    RecalculoStatus st = recalcularNaTransacao(db, idDos, op);
-    if (!st.ok)
+    Result<ResultadoDos> st = recalcularNaTransacao(db, idDos, op);
+    if (!st)
         return st;
-    if (!t.confirmar(&erro))
-        return StatusDos::erro(QStringLiteral("Erro ao atualizar tb_dos_lei: ") + erro);
+    if (const Status c = t.confirmar(); !c)
+        return c.prefixed(QStringLiteral("Erro ao atualizar tb_dos_lei: "));
     return st;
 }
 
 }  // namespace
 
-RecalculoStatus reagruparEmOitavas(QSqlDatabase& db, qint64 idDos)
+Result<ResultadoDos> reagruparEmOitavas(QSqlDatabase& db, qint64 idDos)
 {
     return converter(db, idDos, true);
 }
 
-RecalculoStatus desfazerReagrupamento(QSqlDatabase& db, qint64 idDos)
+Result<ResultadoDos> desfazerReagrupamento(QSqlDatabase& db, qint64 idDos)
 {
     return converter(db, idDos, false);
 }
 
-NiveisBandas lerBandasResultado(QSqlDatabase& db, qint64 idDos, bool ponderadoA, QString* erro)
+Result<NiveisBandas> lerBandasResultado(QSqlDatabase& db, qint64 idDos, bool ponderadoA)
 {
     NiveisBandas n;
     n.fill(qQNaN());
@@ -128,22 +128,19 @@ NiveisBandas lerBandasResultado(QSqlDatabase& db, qint64 idDos, bool ponderadoA,
     q.prepare(QStringLiteral("select ") + cols.join(QStringLiteral(", "))
               + QStringLiteral(" from tb_dos_res where ID_DOS = ? order by ID"));
     q.addBindValue(idDos);
-    if (!q.exec()) {
-        if (erro)
-            *erro = q.lastError().text();
-        return n;
-    }
+    if (!q.exec())
+        return Status::error(QString::fromUtf8(kMsgRegistrosIndisponiveis) + QLatin1Char(' ') + q.lastError().text());
     if (q.next())
         for (int b = 0; b < kNumBandas; ++b)
             n[b] = lerNumero(q.value(b));
     return n;
 }
 
-StatusDos prepararRelatorio(QSqlDatabase& db, qint64 idDos)
+Status prepararRelatorio(QSqlDatabase& db, qint64 idDos)
 {
     TransacaoDos t(db);
     if (!t.iniciada())
-        return StatusDos::erro(QStringLiteral("Erro ao preparar o relatório: ") + t.erroInicio());
+        return Status::error(QStringLiteral("Erro ao preparar o relatório: ") + t.erroInicio());
     auto exec = [&](const QString& sql, const QVariantList& valores, QString* erro) {
         QSqlQuery q(db);
         q.prepare(sql);
@@ -172,14 +169,13 @@ StatusDos prepararRelatorio(QSqlDatabase& db, qint64 idDos)
         || !exec(QStringLiteral("update tb_dos_lei set ") + zero.join(QStringLiteral(", "))
                      + QStringLiteral(", SEQ = ID where ID_DOS = ? and coalesce(ATIVO, 0) <> 0"),
                  {idDos}, &erro))
-        return StatusDos::erro(QStringLiteral("Erro ao atualizar tb_dos_lei: ") + erro);
+        return Status::error(QStringLiteral("Erro ao atualizar tb_dos_lei: ") + erro);
 
     // A-weighted band levels of the result.
-    erro.clear();
-    const NiveisBandas niveis = lerBandasResultado(db, idDos, false, &erro);
-    if (!erro.isEmpty())
-        return StatusDos::erro(QStringLiteral("Erro ao atualizar tb_dos_res: ") + erro);
-    const NiveisBandas a = niveisPonderadosA(niveis);
+    const Result<NiveisBandas> niveis = lerBandasResultado(db, idDos, false);
+    if (!niveis)
+        return niveis.status().prefixed(QStringLiteral("Erro ao atualizar tb_dos_res: "));
+    const NiveisBandas a = niveisPonderadosA(*niveis);
     QStringList sets;
     QVariantList valores;
     for (int b = 0; b < kNumBandas; ++b) {
@@ -190,10 +186,10 @@ StatusDos prepararRelatorio(QSqlDatabase& db, qint64 idDos)
     if (!exec(QStringLiteral("update tb_dos_res set ") + sets.join(QStringLiteral(", "))
                   + QStringLiteral(" where ID_DOS = ?"),
               valores, &erro))
-        return StatusDos::erro(QStringLiteral("Erro ao atualizar tb_dos_res: ") + erro);
-    if (!t.confirmar(&erro))
-        return StatusDos::erro(QStringLiteral("Erro ao atualizar tb_dos_res: ") + erro);
-    return StatusDos::sucesso();
+        return Status::error(QStringLiteral("Erro ao atualizar tb_dos_res: ") + erro);
+    if (const Status c = t.confirmar(); !c)
+        return c.prefixed(QStringLiteral("Erro ao atualizar tb_dos_res: "));
+    return Status::ok();
 }
 
 }  // namespace qhs::noise

@@ -12,19 +12,20 @@ namespace qhs::noise {
 
 // Each in one transaction with a recalculation that keeps the stored Lavg
 // (the band levels of the result follow the readings). Refused with a
-// message, nothing changed, unless the evaluation is an Acudose Mini with
+// warning, nothing changed, unless the evaluation is an Acudose Mini with
 // AnaliseFreq 2 (regroup) or 21 (undo).
-RecalculoStatus reagruparEmOitavas(QSqlDatabase& db, qint64 idDos);
-RecalculoStatus desfazerReagrupamento(QSqlDatabase& db, qint64 idDos);
+Result<ResultadoDos> reagruparEmOitavas(QSqlDatabase& db, qint64 idDos);
+Result<ResultadoDos> desfazerReagrupamento(QSqlDatabase& db, qint64 idDos);
 
 // Prepares an evaluation for its charts and reports, in one transaction:
 // per-reading chart columns (the interval values on active readings, 0 on
 // excluded ones, SEQ = ID) and the A-weighted dos1y_ columns of the result
 // (band + correction, negative clamped to 0, empty stays empty).
-StatusDos prepararRelatorio(QSqlDatabase& db, qint64 idDos);
+Status prepararRelatorio(QSqlDatabase& db, qint64 idDos);
 
 // The result row's channel-1 band levels (dos1_ columns, or dos1y_ with
-// ponderadoA); all NaN when the evaluation has no result row.
-NiveisBandas lerBandasResultado(QSqlDatabase& db, qint64 idDos, bool ponderadoA, QString* erro = nullptr);
+// ponderadoA); all NaN when the evaluation has no result row; the error when
+// the row cannot be read.
+Result<NiveisBandas> lerBandasResultado(QSqlDatabase& db, qint64 idDos, bool ponderadoA);
 
 }  // namespace qhs::noise

@@ -54,21 +54,15 @@ bool executar(QSqlDatabase& db, const QString& sql, const QVariantList& valores,
     return true;
 }
 
-StatusDos limite()
-{
-    return {false, Severidade::Atencao, QString::fromUtf8(kLegendaLimiteCortes), QString::fromUtf8(kMsgLimiteCortes)};
-}
-
 // The checks, on the connection as it stands (inside or outside a transaction).
 // The two readings' times come back in *seg1, *seg2.
-StatusDos verificar(QSqlDatabase& db, const PedidoCorte& p, int* seg1, int* seg2)
+Status verificar(QSqlDatabase& db, const PedidoCorte& p, int* seg1, int* seg2)
 {
-    QString erro;
-    const int n = contarCortes(db, p.idDos, &erro);
-    if (n < 0)
-        return StatusDos::erro(QString::fromUtf8(kMsgRegistrosIndisponiveis) + QLatin1Char(' ') + erro);
-    if (n >= kLimiteCortes)
-        return limite();
+    const Result<int> n = contarCortes(db, p.idDos);
+    if (!n)
+        return n.status().prefixed(QString::fromUtf8(kMsgRegistrosIndisponiveis) + QLatin1Char(' '));
+    if (*n >= kLimiteCortes)
+        return Status::warning(QString::fromUtf8(kMsgLimiteCortes));
 
     QSqlQuery q(db);
     q.prepare(QStringLiteral("select ID, Hora from tb_dos_lei where ID_DOS = ? and ID in (?, ?)"));
@@ -76,7 +70,7 @@ StatusDos verificar(QSqlDatabase& db, const PedidoCorte& p, int* seg1, int* seg2
     q.addBindValue(p.idPrimeira);
     q.addBindValue(p.idUltima);
     if (!q.exec())
-        return StatusDos::erro(QString::fromUtf8(kMsgRegistrosIndisponiveis) + QLatin1Char(' ')
+        return Status::error(QString::fromUtf8(kMsgRegistrosIndisponiveis) + QLatin1Char(' ')
                                + q.lastError().text());
     bool tem1 = false, tem2 = false;
     while (q.next()) {
@@ -94,9 +88,9 @@ StatusDos verificar(QSqlDatabase& db, const PedidoCorte& p, int* seg1, int* seg2
         }
     }
     if (!tem1 || !tem2)
-        return StatusDos::atencao(QString::fromUtf8(kMsgLeituraNaoEncontrada));
+        return Status::warning(QString::fromUtf8(kMsgLeituraNaoEncontrada));
     if (p.idUltima < p.idPrimeira)
-        return StatusDos::atencao(QString::fromUtf8(kMsgPeriodoInvertido));
+        return Status::warning(QString::fromUtf8(kMsgPeriodoInvertido));
 
     QSqlQuery c(db);
     c.prepare(QStringLiteral(
@@ -105,48 +99,45 @@ StatusDos verificar(QSqlDatabase& db, const PedidoCorte& p, int* seg1, int* seg2
     c.addBindValue(p.idPrimeira);
     c.addBindValue(p.idUltima);
     if (!c.exec() || !c.next())
-        return StatusDos::erro(QString::fromUtf8(kMsgRegistrosIndisponiveis) + QLatin1Char(' ')
+        return Status::error(QString::fromUtf8(kMsgRegistrosIndisponiveis) + QLatin1Char(' ')
                                + c.lastError().text());
     if (c.value(0).toLongLong() > 0)
-        return StatusDos::atencao(QString::fromUtf8(kMsgPeriodoJaExcluido));
-    return StatusDos::sucesso();
+        return Status::warning(QString::fromUtf8(kMsgPeriodoJaExcluido));
+    return Status::ok();
 }
 
-RecalculoStatus desfeito(RecalculoStatus st, const char* nota)
+// A failure of a cut or a restore, with the note that nothing was kept.
+Status desfeito(const Status& st, const char* nota)
 {
-    st.ok = false;
-    st.mensagem += QStringLiteral("\r\n\r\n") + QString::fromUtf8(nota);
-    return st;
+    const QString texto = st.message() + QStringLiteral("\r\n\r\n") + QString::fromUtf8(nota);
+    return st.severity() == Severity::Warning ? Status::warning(texto) : Status::error(texto);
 }
 
 }  // namespace
 
-int contarCortes(QSqlDatabase& db, qint64 idDos, QString* erro)
+Result<int> contarCortes(QSqlDatabase& db, qint64 idDos)
 {
     QSqlQuery q(db);
     q.prepare(QStringLiteral("select count(*) from tb_dos_eve where ID_DOS = ? and Status = 99"));
     q.addBindValue(idDos);
     if (!q.exec() || !q.next()) {
-        if (erro)
-            *erro = q.lastError().text();
-        return -1;
+        return Status::error(q.lastError().text());
     }
     return q.value(0).toInt();
 }
 
-StatusDos verificarCorte(QSqlDatabase& db, const PedidoCorte& p)
+Status verificarCorte(QSqlDatabase& db, const PedidoCorte& p)
 {
     return verificar(db, p, nullptr, nullptr);
 }
 
-RecalculoStatus removerPeriodo(QSqlDatabase& db, const PedidoCorte& p)
+Result<ResultadoDos> removerPeriodo(QSqlDatabase& db, const PedidoCorte& p)
 {
     TransacaoDos t(db);
     if (!t.iniciada())
-        return StatusDos::erro(QStringLiteral("Erro ao atualizar tb_dos_lei: ") + t.erroInicio());
+        return Status::error(QStringLiteral("Erro ao atualizar tb_dos_lei: ") + t.erroInicio());
     int seg1 = -1, seg2 = -1;
-    const StatusDos v = verificar(db, p, &seg1, &seg2);
-    if (!v.ok)
+    if (const Status v = verificar(db, p, &seg1, &seg2); !v)
         return v;
 
     QString erro;
@@ -154,30 +145,31 @@ RecalculoStatus removerPeriodo(QSqlDatabase& db, const PedidoCorte& p)
                   QStringLiteral("update tb_dos_lei set ATIVO = 1, ") + atribuicoesGrafico(true).join(QStringLiteral(", "))
                       + QStringLiteral(" where ID_DOS = ? and ID >= ? and ID <= ?"),
                   {p.idDos, p.idPrimeira, p.idUltima}, &erro))
-        return desfeito(StatusDos::erro(QStringLiteral("Erro ao atualizar tb_dos_lei: ") + erro), kMsgCorteDesfeito);
+        return desfeito(Status::error(QStringLiteral("Erro ao atualizar tb_dos_lei: ") + erro), kMsgCorteDesfeito);
     if (!executar(db,
                   QStringLiteral("insert into tb_dos_eve (ID_DOS, H1, H2, motivo, Status) values (?, ?, ?, ?, 99)"),
                   {p.idDos, horaMinuto(seg1), horaMinuto(seg2), p.motivo}, &erro))
-        return desfeito(StatusDos::erro(QStringLiteral("Erro ao gravar o corte: ") + erro), kMsgCorteDesfeito);
+        return desfeito(Status::error(QStringLiteral("Erro ao gravar o corte: ") + erro), kMsgCorteDesfeito);
 
-    RecalculoStatus st = recalcularNaTransacao(db, p.idDos, {});
-    if (!st.ok)
-        return desfeito(st, kMsgCorteDesfeito);
-    if (!t.confirmar(&erro))
-        return desfeito(StatusDos::erro(QStringLiteral("Erro ao gravar o corte: ") + erro), kMsgCorteDesfeito);
+    Result<ResultadoDos> st = recalcularNaTransacao(db, p.idDos, {});
+    if (!st)
+        return desfeito(st.status(), kMsgCorteDesfeito);
+    if (const Status c = t.confirmar(); !c)
+        return desfeito(c.prefixed(QStringLiteral("Erro ao gravar o corte: ")), kMsgCorteDesfeito);
     return st;
 }
 
-RecalculoStatus restaurarCortes(QSqlDatabase& db, qint64 idDos)
+Result<ResultadoDos> restaurarCortes(QSqlDatabase& db, qint64 idDos)
 {
-    CabecalhoDos cab;
+    const Result<CabecalhoDos> lido = lerCabecalho(db, idDos);
+    if (!lido)
+        return lido.status();
+    const CabecalhoDos& cab = *lido;
     QString erro;
-    if (!lerCabecalho(db, idDos, cab, &erro))
-        return StatusDos::atencao(erro);
     TransacaoDos t(db);
     if (!t.iniciada())
-        return StatusDos::erro(QStringLiteral("Erro ao atualizar tb_dos_lei: ") + t.erroInicio());
-    auto falha = [&](const QString& texto) { return desfeito(StatusDos::erro(texto + erro), kMsgRestauracaoDesfeita); };
+        return Status::error(QStringLiteral("Erro ao atualizar tb_dos_lei: ") + t.erroInicio());
+    auto falha = [&](const QString& texto) { return desfeito(Status::error(texto + erro), kMsgRestauracaoDesfeita); };
 
     if (!executar(db, QStringLiteral("update tb_dos_lei set ATIVO = 0 where ID_DOS = ?"), {idDos}, &erro))
         return falha(QStringLiteral("Erro ao atualizar tb_dos_lei: "));
@@ -248,9 +240,9 @@ RecalculoStatus restaurarCortes(QSqlDatabase& db, qint64 idDos)
     RecalculoOpcoes op;
     op.manterLavg = true;
     op.manterBaixados = true;
-    RecalculoStatus st = recalcularNaTransacao(db, idDos, op);
-    if (!st.ok)
-        return desfeito(st, kMsgRestauracaoDesfeita);
+    Result<ResultadoDos> st = recalcularNaTransacao(db, idDos, op);
+    if (!st)
+        return desfeito(st.status(), kMsgRestauracaoDesfeita);
     // Chart columns back from the interval values, after the recalculation
     // has rewritten the Mini's per-reading Lavg.
     if (!executar(db,
@@ -258,12 +250,14 @@ RecalculoStatus restaurarCortes(QSqlDatabase& db, qint64 idDos)
                       + QStringLiteral(" where ID_DOS = ?"),
                   {idDos}, &erro))
         return falha(QStringLiteral("Erro ao atualizar tb_dos_lei: "));
-    if (!t.confirmar(&erro))
+    if (const Status c = t.confirmar(); !c) {
+        erro = c.message();
         return falha(QStringLiteral("Erro ao atualizar tb_dos_res: "));
+    }
     return st;
 }
 
-bool lerLeiturasCorte(QSqlDatabase& db, qint64 idDos, std::vector<LeituraCorte>& out, QString* erro)
+Result<std::vector<LeituraCorte>> lerLeiturasCorte(QSqlDatabase& db, qint64 idDos)
 {
     QStringList cols{QStringLiteral("ID"), QStringLiteral("ATIVO"), QStringLiteral("Data"), QStringLiteral("Hora")};
     for (const char* c : {"dos1_", "dos2_"}) {
@@ -278,12 +272,9 @@ bool lerLeiturasCorte(QSqlDatabase& db, qint64 idDos, std::vector<LeituraCorte>&
     q.prepare(QStringLiteral("select ") + cols.join(QStringLiteral(", "))
               + QStringLiteral(" from tb_dos_lei where ID_DOS = ? order by ID"));
     q.addBindValue(idDos);
-    if (!q.exec()) {
-        if (erro)
-            *erro = QString::fromUtf8(kMsgRegistrosIndisponiveis) + QLatin1Char(' ') + q.lastError().text();
-        return false;
-    }
-    out.clear();
+    if (!q.exec())
+        return Status::error(QString::fromUtf8(kMsgRegistrosIndisponiveis) + QLatin1Char(' ') + q.lastError().text());
+    std::vector<LeituraCorte> out;
     while (q.next()) {
         LeituraCorte l;
         l.id = q.value(0).toLongLong();
@@ -304,7 +295,7 @@ bool lerLeiturasCorte(QSqlDatabase& db, qint64 idDos, std::vector<LeituraCorte>&
         }
         out.push_back(l);
     }
-    return true;
+    return out;
 }
 
 }  // namespace qhs::noise

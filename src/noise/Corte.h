@@ -3,7 +3,7 @@
 // taken out of the results, at most four per evaluation, all undone together
 // by "Restaurar". A cut and the recalculation it triggers are one
 // transaction: when the recalculation fails the cut is not kept and the
-// status says why. Used by the cut screen and qhs-cli.
+// result says why. Used by the cut screen and qhs-cli.
 
 #include "noise/Recalculo.h"
 
@@ -18,6 +18,7 @@ inline constexpr int kLimiteCortes = 4;
 inline const char* const kMsgLimiteCortes =
     "Não é possível incluir novos cortes nesta avaliação.\r\n\r\nO limite máximo permitido é de 4 cortes por "
     "avaliação.";
+// The caption the cut screen gives the refusal kMsgLimiteCortes.
 inline const char* const kLegendaLimiteCortes = "Limite de cortes atingido";
 inline const char* const kMsgPeriodoJaExcluido =
     "Atenção, Existem períodos selecionados que já se encontram na área de exclusão.";
@@ -39,26 +40,27 @@ struct PedidoCorte {
     QString motivo;         // as typed
 };
 
-// Number of cut records of the evaluation (events with status 99); -1 with
-// the message in *erro when it cannot be read.
-int contarCortes(QSqlDatabase& db, qint64 idDos, QString* erro = nullptr);
+// Number of cut records of the evaluation (events with status 99), or the
+// error when it cannot be read.
+Result<int> contarCortes(QSqlDatabase& db, qint64 idDos);
 
-// The checks made before asking the user: the limit of four cuts, both
-// readings in the evaluation, "Final" not before "Início", no reading of the
-// period already in a cut. ok when the cut may go on.
-StatusDos verificarCorte(QSqlDatabase& db, const PedidoCorte& p);
+// The checks made before asking the user: the limit of four cuts (warning
+// kMsgLimiteCortes), both readings in the evaluation, "Final" not before
+// "Início", no reading of the period already in a cut. ok when the cut may go on.
+Status verificarCorte(QSqlDatabase& db, const PedidoCorte& p);
 
 // Checks again, marks the readings of the period as excluded (chart columns
 // 0), records the cut (H1, H2 "hh:nn", the reason, status 99) and
-// recalculates, all in one transaction. On success the status carries the
-// recalculation's figures and "Cálculo concluído".
-RecalculoStatus removerPeriodo(QSqlDatabase& db, const PedidoCorte& p);
+// recalculates, all in one transaction. On success the recalculation's
+// figures with the note "Cálculo concluído"; on failure the reason followed
+// by kMsgCorteDesfeito.
+Result<ResultadoDos> removerPeriodo(QSqlDatabase& db, const PedidoCorte& p);
 
 // Undoes every cut: readings active again with their chart columns, cut
 // records deleted, start and end events moved back to the readings, result
 // columns copied back from their downloaded copies (NEN = downloaded Lavg for
 // an 8 h journey) and the rest recalculated keeping them, in one transaction.
-RecalculoStatus restaurarCortes(QSqlDatabase& db, qint64 idDos);
+Result<ResultadoDos> restaurarCortes(QSqlDatabase& db, qint64 idDos);
 
 // One reading as the cut screen lists it.
 struct LeituraCorte {
@@ -72,7 +74,7 @@ struct LeituraCorte {
     double pico[2], max[2], lavg[2], leq[2];
     double bandas[2][9];
 };
-// Every reading of the evaluation in ID order; false with the message.
-bool lerLeiturasCorte(QSqlDatabase& db, qint64 idDos, std::vector<LeituraCorte>& out, QString* erro);
+// Every reading of the evaluation in ID order, or the error.
+Result<std::vector<LeituraCorte>> lerLeiturasCorte(QSqlDatabase& db, qint64 idDos);
 
 }  // namespace qhs::noise

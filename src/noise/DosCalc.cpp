@@ -283,14 +283,10 @@ void CalculoDosimetria::adicionar(const LeituraDos& l)
     }
 }
 
-bool CalculoDosimetria::concluir(ResultadoDos& r, QString* falha) const
+Result<ResultadoDos> CalculoDosimetria::concluir() const
 {
-    auto falhar = [&](const char* msg) {
-        if (falha)
-            *falha = QString::fromUtf8(msg);
-        return false;
-    };
-    r = ResultadoDos();
+    auto falhar = [](const char* msg) { return Status::warning(QString::fromUtf8(msg)); };
+    ResultadoDos r;
     const bool mini = m_p.mini;
     const int canais = mini ? 3 : 2;
     r.canais = canais;
@@ -476,17 +472,16 @@ bool CalculoDosimetria::concluir(ResultadoDos& r, QString* falha) const
     // Step 13: paused time between the first and the last active reading.
     r.segundosPausa = tempoPausado(m_p.eventos, absoluto(r.diaPrimeira, r.segundoPrimeira),
                                    absoluto(r.diaUltima, r.segundoUltima), true);
-    return true;
+    return r;
 }
 
-bool calcularDosimetria(const ParametrosDos& p, const std::vector<LeituraDos>& leituras, ResultadoDos& r,
-                        QString* falha)
+Result<ResultadoDos> calcularDosimetria(const ParametrosDos& p, const std::vector<LeituraDos>& leituras)
 {
     CalculoDosimetria c(p);
     c.reservar(qsizetype(leituras.size()));
     for (const LeituraDos& l : leituras)
         c.adicionar(l);
-    return c.concluir(r, falha);
+    return c.concluir();
 }
 
 }  // namespace qhs::noise

@@ -9,6 +9,7 @@
 // percent. An empty stored value is NaN.
 
 #include "noise/Bandas.h"
+#include "platform/Result.h"
 
 #include <QString>
 #include <QVariant>
@@ -153,8 +154,8 @@ qint64 tempoPausado(std::vector<EventoDos> eventos, qint64 inicioAbs, qint64 fim
 // --- The whole computation -------------------------------------------------
 
 // Computes every figure from the evaluation's readings (all of them, in ID
-// order, active and excluded). On failure (too few readings, no times, no
-// interval) returns false with the message in *falha; nothing is computed.
+// order, active and excluded). Refused with a warning (too few readings, no
+// times, no interval); nothing is computed then.
 class CalculoDosimetria {
 public:
     explicit CalculoDosimetria(ParametrosDos p);
@@ -162,7 +163,7 @@ public:
     // Adds one reading; call in ID order. Band values are summed here and
     // not kept, so a long evaluation needs little memory.
     void adicionar(const LeituraDos& l);
-    bool concluir(ResultadoDos& r, QString* falha) const;
+    Result<ResultadoDos> concluir() const;
 
 private:
     struct Compacta {
@@ -183,7 +184,6 @@ private:
 };
 
 // Convenience over a whole list.
-bool calcularDosimetria(const ParametrosDos& p, const std::vector<LeituraDos>& leituras, ResultadoDos& r,
-                        QString* falha);
+Result<ResultadoDos> calcularDosimetria(const ParametrosDos& p, const std::vector<LeituraDos>& leituras);
 
 }  // namespace qhs::noise

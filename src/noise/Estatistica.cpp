@@ -1,5 +1,7 @@
 #include "noise/Estatistica.h"
 
+#include "noise/DosCalc.h"
+
 #include <QSqlError>
 #include <QSqlQuery>
 #include <cmath>
@@ -49,7 +51,7 @@ Estatisticas calcularEstatistica(const std::vector<std::array<double, kSeries>>&
     return e;
 }
 
-bool estatistica(QSqlDatabase& db, qint64 idDos, Estatisticas& out, QString* erro)
+Result<Estatisticas> estatistica(QSqlDatabase& db, qint64 idDos)
 {
     const Estatisticas nomes = seriesVazias();
     QStringList cols;
@@ -60,11 +62,8 @@ bool estatistica(QSqlDatabase& db, qint64 idDos, Estatisticas& out, QString* err
     q.prepare(QStringLiteral("select ") + cols.join(QStringLiteral(", "))
               + QStringLiteral(" from tb_dos_lei where ID_DOS = ?"));
     q.addBindValue(idDos);
-    if (!q.exec()) {
-        if (erro)
-            *erro = q.lastError().text();
-        return false;
-    }
+    if (!q.exec())
+        return Status::error(QString::fromUtf8(kMsgRegistrosIndisponiveis) + QLatin1Char(' ') + q.lastError().text());
     std::vector<std::array<double, kSeries>> leituras;
     while (q.next()) {
         std::array<double, kSeries> v;
@@ -76,8 +75,7 @@ bool estatistica(QSqlDatabase& db, qint64 idDos, Estatisticas& out, QString* err
         }
         leituras.push_back(v);
     }
-    out = calcularEstatistica(leituras);
-    return true;
+    return calcularEstatistica(leituras);
 }
 
 const std::array<const char*, kSeries>& coresSeries()

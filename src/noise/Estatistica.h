@@ -5,6 +5,8 @@
 // reading without the value falls in no class but counts in the total).
 // Nothing is stored.
 
+#include "platform/Result.h"
+
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
@@ -36,9 +38,9 @@ Estatisticas seriesVazias();
 // every class.
 Estatisticas calcularEstatistica(const std::vector<std::array<double, kSeries>>& leituras);
 
-// Reads the evaluation's readings and computes; false with the driver's
-// message in *erro when they cannot be read.
-bool estatistica(QSqlDatabase& db, qint64 idDos, Estatisticas& out, QString* erro);
+// Reads the evaluation's readings and computes; an error (kMsgRegistrosIndisponiveis
+// and the driver's message) when they cannot be read.
+Result<Estatisticas> estatistica(QSqlDatabase& db, qint64 idDos);
 
 // Bar colours of the six series (orange, green, azure, blue, violet, red) as
 // "#rrggbb", and the hidden class legend of the chart.

@@ -132,49 +132,49 @@ bool opcoesFiltro(QSqlDatabase& db, const QDate& inicio, const QDate& fim, QStri
 
 // --- Deleting -----------------------------------------------------------------
 
-StatusDos excluirAvaliacao(QSqlDatabase& db, qint64 idDos)
+Status excluirAvaliacao(QSqlDatabase& db, qint64 idDos)
 {
     const QString falha = QStringLiteral("A avaliação não foi excluída: ");
     TransacaoDos t(db);
     if (!t.iniciada())
-        return StatusDos::erro(falha + t.erroInicio());
+        return Status::error(falha + t.erroInicio());
     static const char* const detalhes[] = {"tb_dos_eve", "tb_dos_lei", "tb_dos_res", "tb_dos_vfi",
                                            "tb_dos_gps", "tb_dos_prot"};
     QString erro;
     for (const char* tabela : detalhes) {
         if (!executar(db, QStringLiteral("delete from %1 where ID_DOS = ?").arg(QLatin1String(tabela)), {idDos},
                       &erro))
-            return StatusDos::erro(falha + erro);
+            return Status::error(falha + erro);
     }
     QSqlQuery q(db);
     if (!executar(db, QStringLiteral("delete from tb_dos_cab where ID = ?"), {idDos}, &erro, &q))
-        return StatusDos::erro(falha + erro);
+        return Status::error(falha + erro);
     if (q.numRowsAffected() != 1)
-        return StatusDos::atencao(QString::fromUtf8(kMsgRegistroNaoEncontrado));
-    if (!t.confirmar(&erro))
-        return StatusDos::erro(falha + erro);
-    return StatusDos::sucesso();
+        return Status::warning(QString::fromUtf8(kMsgRegistroNaoEncontrado));
+    if (const Status c = t.confirmar(); !c)
+        return c.prefixed(falha);
+    return Status::ok();
 }
 
 // --- Header updates -----------------------------------------------------------
 
-StatusDos atualizarCabecalho(QSqlDatabase& db, qint64 idDos, const QVariantMap& valores)
+Status atualizarCabecalho(QSqlDatabase& db, qint64 idDos, const QVariantMap& valores)
 {
     return atualizarLinha(db, QStringLiteral("tb_dos_cab"), idDos, valores);
 }
 
-StatusDos atualizarLinha(QSqlDatabase& db, const QString& tabela, qint64 idDos, const QVariantMap& valores)
+Status atualizarLinha(QSqlDatabase& db, const QString& tabela, qint64 idDos, const QVariantMap& valores)
 {
     if (tabela != QLatin1String("tb_dos_cab") && tabela != QLatin1String("tb_dos_vfi"))
-        return StatusDos::erro(QStringLiteral("Tabela desconhecida: ") + tabela);
+        return Status::error(QStringLiteral("Tabela desconhecida: ") + tabela);
     if (valores.isEmpty())
-        return StatusDos::sucesso();
+        return Status::ok();
     QStringList sets;
     QVariantList args;
     for (auto it = valores.begin(); it != valores.end(); ++it) {
         const data::ColumnDef* c = data::findColumn(tabela, it.key());
         if (!c || c->primaryKey)
-            return StatusDos::erro(QStringLiteral("Coluna desconhecida: ") + it.key());
+            return Status::error(QStringLiteral("Coluna desconhecida: ") + it.key());
         sets << c->name + QStringLiteral(" = ?");
         args << it.value();
     }
@@ -183,10 +183,10 @@ StatusDos atualizarLinha(QSqlDatabase& db, const QString& tabela, qint64 idDos, 
     QSqlQuery q(db);
     if (!executar(db, QStringLiteral("update %1 set %2 where ID = ?").arg(tabela, sets.join(QStringLiteral(", "))),
                   args, &erro, &q))
-        return StatusDos::erro(QStringLiteral("Erro ao gravar a avaliação: ") + erro);
+        return Status::error(QStringLiteral("Erro ao gravar a avaliação: ") + erro);
     if (q.numRowsAffected() != 1)
-        return StatusDos::atencao(QString::fromUtf8(kMsgRegistroNaoEncontrado));
-    return StatusDos::sucesso();
+        return Status::warning(QString::fromUtf8(kMsgRegistroNaoEncontrado));
+    return Status::ok();
 }
 
 bool avaliacaoGravada(QSqlDatabase& db, qint64 idDos)
@@ -295,16 +295,14 @@ QVariantMap lerLinha(QSqlDatabase& db, const QString& tabela, qint64 id)
 
 // --- Hearing protectors -----------------------------------------------------------
 
-StatusDos podeIncluirProtetor(const QString& modelo, int analiseFreq, int protetoresAnexados)
+Status podeIncluirProtetor(const QString& modelo, int analiseFreq, int protetoresAnexados)
 {
     if (modelo != QLatin1String("Acudose") && analiseFreq == 0)
-        return StatusDos::atencao(QString::fromUtf8(kMsgRecursoIndisponivel));
+        return Status::warning(QString::fromUtf8(kMsgRecursoIndisponivel));
     if (protetoresAnexados >= kMaxProtetores) {
-        StatusDos s = StatusDos::atencao(QString::fromUtf8(kMsgLimiteProtetores));
-        s.legenda = QStringLiteral("Aviso");
-        return s;
+        return Status::warning(QString::fromUtf8(kMsgLimiteProtetores));  // the screen's caption: "Aviso"
     }
-    return StatusDos::sucesso();
+    return Status::ok();
 }
 
 bool protetorVencido(const QDate& validade, const QDate& dataAvaliacao)
@@ -330,11 +328,11 @@ bool protetorJaAnexado(QSqlDatabase& db, qint64 idDos, qint64 idEpi)
     return q.next();
 }
 
-StatusDos anexarProtetor(QSqlDatabase& db, qint64 idDos, qint64 idEpi)
+Status anexarProtetor(QSqlDatabase& db, qint64 idDos, qint64 idEpi)
 {
     const QVariantMap epi = lerLinha(db, QStringLiteral("tb_epi"), idEpi);
     if (epi.isEmpty())
-        return StatusDos::atencao(QString::fromUtf8(kMsgRegistroNaoEncontrado));
+        return Status::warning(QString::fromUtf8(kMsgRegistroNaoEncontrado));
     QString erro;
     // Protetor and NCA are not null in the table: an empty register field is stored as ''.
     if (!executar(db,
@@ -342,16 +340,16 @@ StatusDos anexarProtetor(QSqlDatabase& db, qint64 idDos, qint64 idEpi)
                   {idDos, idEpi, epi.value(QStringLiteral("tipo_protetor")).toString().left(50),
                    epi.value(QStringLiteral("num_ca")).toString().left(10), epi.value(QStringLiteral("validade"))},
                   &erro))
-        return StatusDos::erro(QStringLiteral("O protetor não foi incluído: ") + erro);
-    return StatusDos::sucesso();
+        return Status::error(QStringLiteral("O protetor não foi incluído: ") + erro);
+    return Status::ok();
 }
 
-StatusDos removerProtetor(QSqlDatabase& db, qint64 idProt)
+Status removerProtetor(QSqlDatabase& db, qint64 idProt)
 {
     QString erro;
     if (!executar(db, QStringLiteral("delete from tb_dos_prot where ID = ?"), {idProt}, &erro))
-        return StatusDos::erro(QStringLiteral("O protetor não foi removido: ") + erro);
-    return StatusDos::sucesso();
+        return Status::error(QStringLiteral("O protetor não foi removido: ") + erro);
+    return Status::ok();
 }
 
 // --- Files --------------------------------------------------------------------------
@@ -404,36 +402,36 @@ QString mensagemImagemGrande(qint64 bytes)
            fmt::number(std::round(double(bytes) / 1000.0), 0) + QStringLiteral(" KB");
 }
 
-StatusDos anexarImagem(QSqlDatabase& db, const QString& appDir, qint64 idDos, int n, const QString& origem)
+Status anexarImagem(QSqlDatabase& db, const QString& appDir, qint64 idDos, int n, const QString& origem)
 {
     if (!avaliacaoGravada(db, idDos))
-        return StatusDos::atencao(QString::fromUtf8(kMsgRegistroNaoEncontrado));
+        return Status::warning(QString::fromUtf8(kMsgRegistroNaoEncontrado));
     const QFileInfo info(origem);
     if (!info.isFile())
-        return StatusDos::atencao(QStringLiteral("Arquivo não encontrado."));
+        return Status::warning(QStringLiteral("Arquivo não encontrado."));
     if (info.size() > kLimiteImagem)
-        return StatusDos::atencao(mensagemImagemGrande(info.size()));
+        return Status::warning(mensagemImagemGrande(info.size()));
     QString erro;
     if (!copiarSubstituindo(origem, caminhoImagem(appDir, idDos, n), &erro))
-        return StatusDos::erro(erro);
-    return StatusDos::sucesso();
+        return Status::error(erro);
+    return Status::ok();
 }
 
-StatusDos anexarCertificado(QSqlDatabase& db, const QString& appDir, qint64 idProt, const QString& origem)
+Status anexarCertificado(QSqlDatabase& db, const QString& appDir, qint64 idProt, const QString& origem)
 {
     const QVariantMap prot = lerLinha(db, QStringLiteral("tb_dos_prot"), idProt);
     if (prot.isEmpty())
-        return StatusDos::atencao(QString::fromUtf8(kMsgRegistroNaoEncontrado));
+        return Status::warning(QString::fromUtf8(kMsgRegistroNaoEncontrado));
     if (!QFileInfo(origem).isFile())
-        return StatusDos::atencao(QStringLiteral("Arquivo não encontrado."));
+        return Status::warning(QStringLiteral("Arquivo não encontrado."));
     QString erro;
     if (!copiarSubstituindo(origem, caminhoCertificado(appDir, prot.value(QStringLiteral("id_epi")).toLongLong()),
                             &erro))
-        return StatusDos::erro(erro);
+        return Status::error(erro);
     if (!executar(db, QStringLiteral("update tb_dos_prot set CA = ? where ID = ?"), {QStringLiteral("S"), idProt},
                   &erro))
-        return StatusDos::erro(QStringLiteral("Erro ao gravar o protetor: ") + erro);
-    return StatusDos::sucesso();
+        return Status::error(QStringLiteral("Erro ao gravar o protetor: ") + erro);
+    return Status::ok();
 }
 
 // --- Events and titles ------------------------------------------------------------

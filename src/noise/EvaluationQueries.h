@@ -70,15 +70,15 @@ bool opcoesFiltro(QSqlDatabase& db, const QDate& inicio, const QDate& fim, QStri
 // Deletes the evaluation with every row that belongs to it (events, readings,
 // results, checks, GPS points, protectors) and its header, in one
 // transaction: all or nothing. Picture files are user files and stay.
-StatusDos excluirAvaliacao(QSqlDatabase& db, qint64 idDos);
+Status excluirAvaliacao(QSqlDatabase& db, qint64 idDos);
 
 // --- Header updates ---------------------------------------------------------
 
 // Writes the given header columns of one evaluation (bound values). Column
 // names must be columns of tb_dos_cab; anything else is refused.
-StatusDos atualizarCabecalho(QSqlDatabase& db, qint64 idDos, const QVariantMap& valores);
+Status atualizarCabecalho(QSqlDatabase& db, qint64 idDos, const QVariantMap& valores);
 // The same for a row of tb_dos_cab or tb_dos_vfi (the final verification).
-StatusDos atualizarLinha(QSqlDatabase& db, const QString& tabela, qint64 id, const QVariantMap& valores);
+Status atualizarLinha(QSqlDatabase& db, const QString& tabela, qint64 id, const QVariantMap& valores);
 // Whether the header row exists (a stored evaluation).
 bool avaliacaoGravada(QSqlDatabase& db, qint64 idDos);
 
@@ -112,7 +112,7 @@ inline constexpr int kMaxProtetores = 5;
 // Whether protectors may be attached at all: refused (with the message) for
 // a model that is not exactly "Acudose" without band analysis, or when the
 // evaluation already has five.
-StatusDos podeIncluirProtetor(const QString& modelo, int analiseFreq, int protetoresAnexados);
+Status podeIncluirProtetor(const QString& modelo, int analiseFreq, int protetoresAnexados);
 // Whether the protector's validity ends before the evaluation's day (then the
 // user is asked). An empty validity is not expired.
 bool protetorVencido(const QDate& validade, const QDate& dataAvaliacao);
@@ -120,8 +120,8 @@ int contarProtetores(QSqlDatabase& db, qint64 idDos);
 bool protetorJaAnexado(QSqlDatabase& db, qint64 idDos, qint64 idEpi);
 // Appends the tb_dos_prot row of protector idEpi (Protetor, NCA, Validade
 // from tb_epi).
-StatusDos anexarProtetor(QSqlDatabase& db, qint64 idDos, qint64 idEpi);
-StatusDos removerProtetor(QSqlDatabase& db, qint64 idProt);
+Status anexarProtetor(QSqlDatabase& db, qint64 idDos, qint64 idEpi);
+Status removerProtetor(QSqlDatabase& db, qint64 idProt);
 
 // --- Files beside the program -----------------------------------------------
 
@@ -136,10 +136,10 @@ QString mensagemImagemGrande(qint64 bytes);
 // Copies a JPEG picture of at most kLimiteImagem bytes to the evaluation's
 // picture path (the folder is created; an older picture is replaced only
 // once the copy is complete). Refused for an evaluation not stored yet.
-StatusDos anexarImagem(QSqlDatabase& db, const QString& appDir, qint64 idDos, int n, const QString& origem);
+Status anexarImagem(QSqlDatabase& db, const QString& appDir, qint64 idDos, int n, const QString& origem);
 // Copies a certificate PDF to the protector's certificate path and marks the
 // protector row CA = "S".
-StatusDos anexarCertificado(QSqlDatabase& db, const QString& appDir, qint64 idProt, const QString& origem);
+Status anexarCertificado(QSqlDatabase& db, const QString& appDir, qint64 idProt, const QString& origem);
 
 // --- The click counter that unlocks the instrument parameters -----------------
 

@@ -32,20 +32,14 @@ TransacaoDos::~TransacaoDos()
         m_db.rollback();
 }
 
-bool TransacaoDos::confirmar(QString* erro)
+Status TransacaoDos::confirmar()
 {
-    if (!m_ativa) {
-        if (erro)
-            *erro = m_erro;
-        return false;
-    }
-    if (!m_db.commit()) {
-        if (erro)
-            *erro = m_db.lastError().text();
-        return false;  // the destructor rolls back
-    }
+    if (!m_ativa)
+        return Status::error(m_erro);
+    if (!m_db.commit())
+        return Status::error(m_db.lastError().text());  // the destructor rolls back
     m_ativa = false;
-    return true;
+    return Status::ok();
 }
 
 // --- Stored date and time ----------------------------------------------------
@@ -142,23 +136,17 @@ int segundoDoDia(const QVariant& v)
 
 // --- Header ------------------------------------------------------------------
 
-bool lerCabecalho(QSqlDatabase& db, qint64 idDos, CabecalhoDos& cab, QString* erro)
+Result<CabecalhoDos> lerCabecalho(QSqlDatabase& db, qint64 idDos)
 {
     QSqlQuery q(db);
     q.prepare(QStringLiteral("select ID, Modelo, Jornada, Data, AnaliseFreq, NCDos1, FDDos1, NCDos2, FDDos2, "
                              "NCDos3, FDDos3 from tb_dos_cab where ID = ?"));
     q.addBindValue(idDos);
-    if (!q.exec()) {
-        if (erro)
-            *erro = QString::fromUtf8(kMsgRegistrosIndisponiveis) + QLatin1Char(' ') + q.lastError().text();
-        return false;
-    }
-    if (!q.next()) {
-        if (erro)
-            *erro = QStringLiteral("Avaliação %1 não encontrada.").arg(idDos);
-        return false;
-    }
-    cab = CabecalhoDos();
+    if (!q.exec())
+        return Status::warning(QString::fromUtf8(kMsgRegistrosIndisponiveis) + QLatin1Char(' ') + q.lastError().text());
+    if (!q.next())
+        return Status::warning(QStringLiteral("Avaliação %1 não encontrada.").arg(idDos));
+    CabecalhoDos cab;
     cab.id = idDos;
     cab.modelo = q.value(1).toString();
     cab.mini = ehModeloMini(cab.modelo);
@@ -169,7 +157,7 @@ bool lerCabecalho(QSqlDatabase& db, qint64 idDos, CabecalhoDos& cab, QString* er
         cab.criterio[c] = q.value(5 + 2 * c).toDouble();
         cab.q[c] = q.value(6 + 2 * c).toDouble();
     }
-    return true;
+    return cab;
 }
 
 // --- The recalculation -------------------------------------------------------
@@ -221,13 +209,13 @@ struct LinhaResultado {
 
 }  // namespace
 
-RecalculoStatus recalcularNaTransacao(QSqlDatabase& db, qint64 idDos, const RecalculoOpcoes& opcoes)
+Result<ResultadoDos> recalcularNaTransacao(QSqlDatabase& db, qint64 idDos, const RecalculoOpcoes& opcoes)
 {
     const bool manterLavg = opcoes.manterLavg || opcoes.manterBaixados;
-    QString erro;
-    CabecalhoDos cab;
-    if (!lerCabecalho(db, idDos, cab, &erro))
-        return StatusDos::atencao(erro);
+    const Result<CabecalhoDos> lido = lerCabecalho(db, idDos);
+    if (!lido)
+        return lido.status();
+    const CabecalhoDos& cab = *lido;
     const bool mini = cab.mini;
     const int canais = mini ? 3 : 2;
 
@@ -244,7 +232,7 @@ RecalculoStatus recalcularNaTransacao(QSqlDatabase& db, qint64 idDos, const Reca
         q.prepare(sql);
         q.addBindValue(idDos);
         if (!q.exec())
-            return StatusDos::erro(QStringLiteral("Erro ao atualizar tb_dos_res: ") + q.lastError().text());
+            return Status::error(QStringLiteral("Erro ao atualizar tb_dos_res: ") + q.lastError().text());
         if (q.next()) {
             res.existe = true;
             res.hora = q.value(1);
@@ -268,7 +256,7 @@ RecalculoStatus recalcularNaTransacao(QSqlDatabase& db, qint64 idDos, const Reca
         q.prepare(QStringLiteral("select Data, Hora from tb_dos_vfi where ID_DOS = ? order by ID"));
         q.addBindValue(idDos);
         if (!q.exec())
-            return StatusDos::atencao(QString::fromUtf8(kMsgRegistrosIndisponiveis));
+            return Status::warning(QString::fromUtf8(kMsgRegistrosIndisponiveis));
         if (q.next()) {
             vfiDia = diaJuliano(q.value(0));
             vfiSegundo = segundoDoDia(q.value(1));
@@ -293,7 +281,7 @@ RecalculoStatus recalcularNaTransacao(QSqlDatabase& db, qint64 idDos, const Reca
         q.prepare(QStringLiteral("select ID, Status, Data, Hora from tb_dos_eve where ID_DOS = ? order by ID"));
         q.addBindValue(idDos);
         if (!q.exec())
-            return StatusDos::atencao(QString::fromUtf8(kMsgRegistrosIndisponiveis));
+            return Status::warning(QString::fromUtf8(kMsgRegistrosIndisponiveis));
         while (q.next()) {
             EventoDos e;
             e.id = q.value(0).toLongLong();
@@ -366,13 +354,13 @@ RecalculoStatus recalcularNaTransacao(QSqlDatabase& db, qint64 idDos, const Reca
             calc.adicionar(l);
         }
         if (!q.error().isEmpty())
-            return StatusDos::atencao(QString::fromUtf8(kMsgRegistrosIndisponiveis) + QLatin1Char(' ') + q.error());
+            return Status::warning(QString::fromUtf8(kMsgRegistrosIndisponiveis) + QLatin1Char(' ') + q.error());
     }
 
-    RecalculoStatus st;
-    if (!calc.concluir(st.resultado, &erro))
-        return StatusDos::atencao(erro);
-    const ResultadoDos& r = st.resultado;
+    const Result<ResultadoDos> calculado = calc.concluir();
+    if (!calculado)
+        return calculado.status();
+    const ResultadoDos& r = *calculado;
 
     // Date and time of the result: the final verification's when it has a
     // date, else the header's date and the last active reading's time. The
@@ -397,7 +385,7 @@ RecalculoStatus recalcularNaTransacao(QSqlDatabase& db, qint64 idDos, const Reca
         q.addBindValue(r.tempoDecorrido());
         q.addBindValue(r.tempoPausa());
         if (!q.exec())
-            return StatusDos::erro(QStringLiteral("Erro ao atualizar tb_dos_res: ") + q.lastError().text());
+            return Status::error(QStringLiteral("Erro ao atualizar tb_dos_res: ") + q.lastError().text());
     }
 
     // Step 15: the results, one statement.
@@ -446,7 +434,7 @@ RecalculoStatus recalcularNaTransacao(QSqlDatabase& db, qint64 idDos, const Reca
             q.addBindValue(v);
         q.addBindValue(idDos);
         if (!q.exec())
-            return StatusDos::erro(QStringLiteral("Erro ao atualizar tb_dos_res: ") + q.lastError().text());
+            return Status::error(QStringLiteral("Erro ao atualizar tb_dos_res: ") + q.lastError().text());
     }
 
     // Step 4's values: the Mini's per-reading Lavg that changed.
@@ -460,7 +448,7 @@ RecalculoStatus recalcularNaTransacao(QSqlDatabase& db, qint64 idDos, const Reca
             q.bindValue(2, ll.lavg[2]);
             q.bindValue(3, ll.id);
             if (!q.exec())
-                return StatusDos::erro(QStringLiteral("Erro ao atualizar tb_dos_lei: ") + q.lastError().text());
+                return Status::error(QStringLiteral("Erro ao atualizar tb_dos_lei: ") + q.lastError().text());
         }
     }
 
@@ -472,7 +460,7 @@ RecalculoStatus recalcularNaTransacao(QSqlDatabase& db, qint64 idDos, const Reca
         q.addBindValue(horaDe(s));
         q.addBindValue(idPrimeiroEvento);
         if (!q.exec())
-            return StatusDos::erro(QStringLiteral("Erro ao atualizar o horário inicial do evento: ")
+            return Status::error(QStringLiteral("Erro ao atualizar o horário inicial do evento: ")
                                    + q.lastError().text());
     }
     // Step 18: the stop events at the last active reading.
@@ -482,28 +470,23 @@ RecalculoStatus recalcularNaTransacao(QSqlDatabase& db, qint64 idDos, const Reca
         q.addBindValue(horaDe(r.segundoUltima));
         q.addBindValue(idDos);
         if (!q.exec())
-            return StatusDos::erro(QStringLiteral("Erro ao atualizar o horário final do evento: ")
+            return Status::error(QStringLiteral("Erro ao atualizar o horário final do evento: ")
                                    + q.lastError().text());
     }
 
-    st.ok = true;
-    st.severidade = Severidade::Informacao;
-    st.legenda = QStringLiteral("Aviso");
-    st.mensagem = QString::fromUtf8(kMsgCalculoConcluido);
-    return st;
+    return {r, Status::info(QString::fromUtf8(kMsgCalculoConcluido))};
 }
 
-RecalculoStatus recalculoNovo(QSqlDatabase& db, qint64 idDos, const RecalculoOpcoes& opcoes)
+Result<ResultadoDos> recalculoNovo(QSqlDatabase& db, qint64 idDos, const RecalculoOpcoes& opcoes)
 {
     TransacaoDos t(db);
     if (!t.iniciada())
-        return StatusDos::erro(QStringLiteral("Erro ao atualizar tb_dos_res: ") + t.erroInicio());
-    RecalculoStatus st = recalcularNaTransacao(db, idDos, opcoes);
-    if (!st.ok)
+        return Status::error(QStringLiteral("Erro ao atualizar tb_dos_res: ") + t.erroInicio());
+    Result<ResultadoDos> st = recalcularNaTransacao(db, idDos, opcoes);
+    if (!st)
         return st;  // rolled back: nothing changed
-    QString erro;
-    if (!t.confirmar(&erro))
-        return StatusDos::erro(QStringLiteral("Erro ao atualizar tb_dos_res: ") + erro);
+    if (const Status c = t.confirmar(); !c)
+        return c.prefixed(QStringLiteral("Erro ao atualizar tb_dos_res: "));
     return st;
 }
 

@@ -6,38 +6,20 @@
 // per-reading Lavg and the times of the start and end events.
 //
 // Used by the evaluation screen, the cut screen, the XML import and qhs-cli.
-// Never shows anything: the outcome comes back as a status that the caller
-// shows (a warning with caption "Atenção" or an error with caption "Erro").
+// Never shows anything: the outcome comes back as a qhs::Result that the
+// caller shows (the figures with the note "Cálculo concluído", a refusal as
+// Severity::Warning, a failed read or write as Severity::Error).
 
 #include "noise/DosCalc.h"
 #include "noise/DosModels.h"  // ehModeloMini
+#include "platform/Result.h"
 
 #include <QSqlDatabase>
 #include <QString>
 
 namespace qhs::noise {
 
-enum class Severidade { Informacao, Atencao, Erro };
-
-// What a logic operation tells its caller to show.
-struct StatusDos {
-    bool ok = false;
-    Severidade severidade = Severidade::Erro;
-    QString legenda;   // caption: "Atenção", "Erro", "Limite de cortes atingido"...
-    QString mensagem;  // empty when ok
-
-    static StatusDos sucesso() { return {true, Severidade::Informacao, {}, {}}; }
-    static StatusDos atencao(const QString& msg) { return {false, Severidade::Atencao, QStringLiteral("Atenção"), msg}; }
-    static StatusDos erro(const QString& msg) { return {false, Severidade::Erro, QStringLiteral("Erro"), msg}; }
-};
-
-struct RecalculoStatus : StatusDos {
-    ResultadoDos resultado;  // the figures written, when ok
-    RecalculoStatus() = default;
-    RecalculoStatus(const StatusDos& s) : StatusDos(s) {}  // NOLINT: a status converts
-};
-
-// Shown after a successful calculation.
+// The note (Severity::Info) that comes with the figures of a successful calculation.
 inline const char* const kMsgCalculoConcluido = "Cálculo concluído";
 // Shown when leaving the journey field and the recalculation fails.
 inline const char* const kMsgErroRecalcularJornada = "Ocorreu um erro ao recalcular o resultado";
@@ -53,13 +35,13 @@ struct RecalculoOpcoes {
     bool manterBaixados = false;
 };
 
-// Recalculates evaluation idDos in its own transaction: on any failure
-// nothing is changed and the status says why.
-RecalculoStatus recalculoNovo(QSqlDatabase& db, qint64 idDos, const RecalculoOpcoes& opcoes = {});
+// Recalculates evaluation idDos in its own transaction: the figures written
+// (with the note kMsgCalculoConcluido), or, with nothing changed, why not.
+Result<ResultadoDos> recalculoNovo(QSqlDatabase& db, qint64 idDos, const RecalculoOpcoes& opcoes = {});
 
 // The same inside a transaction that the caller opened and will commit or
 // roll back (a cut, a restore, an import): one unit with the caller's changes.
-RecalculoStatus recalcularNaTransacao(QSqlDatabase& db, qint64 idDos, const RecalculoOpcoes& opcoes = {});
+Result<ResultadoDos> recalcularNaTransacao(QSqlDatabase& db, qint64 idDos, const RecalculoOpcoes& opcoes = {});
 
 // --- Small shared pieces ---------------------------------------------------
 
@@ -72,8 +54,9 @@ public:
     TransacaoDos& operator=(const TransacaoDos&) = delete;
     bool iniciada() const { return m_ativa; }
     QString erroInicio() const { return m_erro; }
-    // false with the driver's message in *erro when the commit fails.
-    bool confirmar(QString* erro);
+    // Commits; an error with the driver's message when the transaction did
+    // not start or the commit fails (then the destructor rolls back).
+    Status confirmar();
 
 private:
     QSqlDatabase& m_db;
@@ -98,7 +81,7 @@ struct CabecalhoDos {
     PorCanal criterio{0, 0, 0};
     PorCanal q{0, 0, 0};
 };
-// false with a message when the header cannot be read or does not exist.
-bool lerCabecalho(QSqlDatabase& db, qint64 idDos, CabecalhoDos& cab, QString* erro);
+// The header, or a warning when it cannot be read or does not exist.
+Result<CabecalhoDos> lerCabecalho(QSqlDatabase& db, qint64 idDos);
 
 }  // namespace qhs::noise

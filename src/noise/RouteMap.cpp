@@ -66,30 +66,28 @@ QString gerarPaginaMapa(const QString& modelo, const std::vector<PontoGps>& pont
     return pagina;
 }
 
-StatusDos gerarMapaRota(QSqlDatabase& db, qint64 idDos, const QString& appDir, QString* pagina)
+Status gerarMapaRota(QSqlDatabase& db, qint64 idDos, const QString& appDir, QString* pagina)
 {
     const QDir dir(appDir);
     std::vector<PontoGps> pontos;
     QString erro;
     if (!lerPontosGps(db, idDos, pontos, nullptr, &erro))
-        return StatusDos::erro(QStringLiteral("Erro ao ler os dados de GPS: ") + erro);
+        return Status::error(QStringLiteral("Erro ao ler os dados de GPS: ") + erro);
     if (pontos.empty()) {
-        StatusDos s = StatusDos::atencao(QString::fromUtf8(kMsgSemGps));
-        s.legenda = QStringLiteral("Aviso");
-        return s;
+        return Status::warning(QString::fromUtf8(kMsgSemGps));  // the screen's caption: "Aviso"
     }
     const QString arqModelo = dir.filePath(QString::fromLatin1(kArquivoModeloMapa));
     QFile f(arqModelo);
     if (!f.open(QIODevice::ReadOnly))
-        return StatusDos::erro(QStringLiteral("Modelo do mapa não encontrado: ") + QDir::toNativeSeparators(arqModelo));
+        return Status::error(QStringLiteral("Modelo do mapa não encontrado: ") + QDir::toNativeSeparators(arqModelo));
     const QString modelo = QString::fromUtf8(f.readAll());
     const QString saida = dir.filePath(QString::fromLatin1(kArquivoMapa));
     QSaveFile out(saida);
     if (!out.open(QIODevice::WriteOnly) || out.write(gerarPaginaMapa(modelo, pontos).toUtf8()) < 0 || !out.commit())
-        return StatusDos::erro(QStringLiteral("Não foi possível gravar o mapa: ") + QDir::toNativeSeparators(saida));
+        return Status::error(QStringLiteral("Não foi possível gravar o mapa: ") + QDir::toNativeSeparators(saida));
     if (pagina)
         *pagina = saida;
-    return StatusDos::sucesso();
+    return Status::ok();
 }
 
 }  // namespace qhs::noise

@@ -37,6 +37,6 @@ inline const char* const kArquivoMapa = "mapa/mapa.html";
 // Reads the points, fills the template of appDir and writes the page. On
 // success *pagina is the page's path (to open with the default program).
 // Without points: the warning "Não há dados de GPS para o Histograma selecionado!".
-StatusDos gerarMapaRota(QSqlDatabase& db, qint64 idDos, const QString& appDir, QString* pagina);
+Status gerarMapaRota(QSqlDatabase& db, qint64 idDos, const QString& appDir, QString* pagina);
 
 }  // namespace qhs::noise

@@ -13,6 +13,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QtGlobal>
 
 #include <optional>
 #include <utility>
@@ -67,15 +68,24 @@ public:
     const Status& status() const { return m_status; }
     const QString& message() const { return m_status.message(); }
 
-    T& value() & { return *m_value; }
-    const T& value() const& { return *m_value; }
-    T&& value() && { return std::move(*m_value); }
-    T* operator->() { return &*m_value; }
-    const T* operator->() const { return &*m_value; }
-    T& operator*() & { return *m_value; }
-    const T& operator*() const& { return *m_value; }
+    // The value; asking a failed Result for it is a programming fault and
+    // stops the process with the failure's message (never undefined behaviour).
+    T& value() & { return checked(); }
+    const T& value() const& { return const_cast<Result*>(this)->checked(); }
+    T&& value() && { return std::move(checked()); }
+    T* operator->() { return &checked(); }
+    const T* operator->() const { return &const_cast<Result*>(this)->checked(); }
+    T& operator*() & { return checked(); }
+    const T& operator*() const& { return const_cast<Result*>(this)->checked(); }
 
 private:
+    T& checked()
+    {
+        if (!m_value)
+            qFatal("Result without a value: %s", qPrintable(m_status.message()));
+        return *m_value;
+    }
+
     std::optional<T> m_value;
     Status m_status;
 };

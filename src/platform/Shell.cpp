@@ -1,11 +1,7 @@
 #include "platform/Shell.h"
 
-#include "platform/Dialogs.h"
-
-#include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
-#include <QUrl>
 #include <sys/statvfs.h>
 
 namespace qhs::shell {
@@ -13,7 +9,7 @@ namespace qhs::shell {
 namespace {
 Opener& opener()
 {
-    static Opener o = [](const QString& path) { return QDesktopServices::openUrl(QUrl::fromLocalFile(path)); };
+    static Opener o;
     return o;
 }
 }  // namespace
@@ -42,22 +38,20 @@ QString messageFor(int code)
     }
 }
 
-int execFile(const QString& file)
+Status execFile(const QString& file)
 {
     int code = kOpened;
     const QFileInfo fi(file);
     if (file.trimmed().isEmpty())
-        code = 27;
+        code = kBadFileName;
     else if (!fi.absoluteDir().exists())
         code = kPathNotFound;
     else if (!fi.exists())
         code = kFileNotFound;
-    else if (!opener()(fi.absoluteFilePath()))
+    else if (!opener() || !opener()(fi.absoluteFilePath()))
         code = kNoAssociation;
     const QString msg = messageFor(code);
-    if (!msg.isEmpty())
-        dialogs().message(MsgIcon::Warning, QStringLiteral("Aviso"), msg);
-    return code;
+    return msg.isEmpty() ? Status::ok() : Status::warning(msg);
 }
 
 QString volumeSerial(const QString& path)

@@ -32,7 +32,7 @@ protected:
     void SetUp() override
     {
         dlg = &installScriptedDialogs();
-        db = data::openDatabase(scratch.file(QStringLiteral("Database/ibugttalvern.db")), QStringLiteral("app-test"));
+        db = data::openDatabase(scratch.file(QStringLiteral("Database/ibugttalvern.db")), QStringLiteral("app-test")).value();
         dm = std::make_unique<data::DM>(db);
         form = std::make_unique<Tfrmmenu>(dm.get());
     }

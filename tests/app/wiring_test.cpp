@@ -24,7 +24,7 @@ protected:
     void SetUp() override
     {
         installScriptedDialogs();
-        db = data::openDatabase(scratch.file(QStringLiteral("Database/ibugttalvern.db")), QStringLiteral("wiring"));
+        db = data::openDatabase(scratch.file(QStringLiteral("Database/ibugttalvern.db")), QStringLiteral("wiring")).value();
         dm = std::make_unique<data::DM>(db);
         form = std::make_unique<Tfrmmenu>(dm.get());
         app::registerScreens(*form);

@@ -18,7 +18,10 @@ int g_serial = 0;
 TestDb::TestDb(const QString& path)
     : m_path(path), m_connection(QStringLiteral("test-db-%1").arg(++g_serial))
 {
-    m_db = qhs::data::openDatabase(path, m_connection);
+    Result<QSqlDatabase> db = qhs::data::openDatabase(path, m_connection);
+    EXPECT_TRUE(db.isOk()) << qPrintable(db.message());
+    if (db)
+        m_db = *db;
 }
 
 TestDb::~TestDb()
@@ -36,8 +39,8 @@ void TestDb::exec(const QString& sql)
 
 void TestDb::runScript(const QString& path)
 {
-    QString error;
-    ASSERT_TRUE(qhs::data::runSqlFile(m_db, path, &error)) << qPrintable(error);
+    const Status st = qhs::data::runSqlFile(m_db, path);
+    ASSERT_TRUE(st.isOk()) << qPrintable(st.message());
 }
 
 QVariant TestDb::scalar(const QString& sql)
@@ -105,8 +108,8 @@ void buildReference(const QString& path, const QString& extraSql)
     TestDb ref(path);
     ref.runScript(sourceDir() + QStringLiteral("/src/data/reference/up1.sql"));
     if (!extraSql.isEmpty()) {
-        QString error;
-        ASSERT_TRUE(qhs::data::runSqlScript(ref.db(), extraSql, &error)) << qPrintable(error);
+        const Status st = qhs::data::runSqlScript(ref.db(), extraSql);
+        ASSERT_TRUE(st.isOk()) << qPrintable(st.message());
     }
     ref.exec(QStringLiteral("PRAGMA journal_mode=DELETE"));
 }

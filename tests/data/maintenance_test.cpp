@@ -12,6 +12,7 @@
 #include <QSqlQuery>
 #include <gtest/gtest.h>
 
+using namespace qhs;
 using namespace qhs::data;
 using qhs::test::buildReference;
 using qhs::test::fixture;
@@ -73,14 +74,14 @@ TEST(Calorva, ReplacesTheHeatReferenceRowsAndRunsItsFixes)
 
     const QByteArray refBefore = fileBytes(up1);
     QStringList progress;
-    const MaintenanceResult r = EstruturaCalorva(t.db(), up1, [&](const QString& l) { progress << l; });
-    ASSERT_TRUE(r.ok) << r.error.toStdString();
-    EXPECT_TRUE(r.error.isEmpty());
+    const Result<MaintenanceReport> r = EstruturaCalorva(t.db(), up1, [&](const QString& l) { progress << l; });
+    ASSERT_TRUE(r.isOk()) << r.message().toStdString();
+    EXPECT_EQ(r.message(), QStringLiteral("Processo executado."));  // the note shown after a list
     // The reference file is only read.
     EXPECT_EQ(fileBytes(up1), refBefore);
-    EXPECT_EQ(progress, r.log);
+    EXPECT_EQ(progress, r->log);
     EXPECT_EQ(progress.last(), QStringLiteral("Processo executado."));
-    EXPECT_TRUE(r.schema.addedColumns.contains(QStringLiteral("tb_norma.unidade")));
+    EXPECT_TRUE(r->schema.addedColumns.contains(QStringLiteral("tb_norma.unidade")));
     EXPECT_TRUE(schemaIsCurrent(t.db()));
 
     // Each table now holds exactly the reference rows, in the reference order.
@@ -119,9 +120,9 @@ TEST(Calorva, RunTwiceRefillsTheSameRows)
     buildReference(up1);
     TestDb t(dir.file(QStringLiteral("w.db")));
     makeWorkingDb(t);
-    ASSERT_TRUE(EstruturaCalorva(t.db(), up1).ok);
+    ASSERT_TRUE(EstruturaCalorva(t.db(), up1).isOk());
     const QString once = t.snapshot();
-    ASSERT_TRUE(EstruturaCalorva(t.db(), up1).ok);
+    ASSERT_TRUE(EstruturaCalorva(t.db(), up1).isOk());
     EXPECT_EQ(t.snapshot(), once);
 }
 
@@ -154,13 +155,13 @@ TEST_P(CalorvaBroken, LeavesTheOldRowsAndReportsTheError)
     }
     TestDb t(dir.file(QStringLiteral("w.db")));
     makeWorkingDb(t);
-    ensureSchema(t.db());
+    ASSERT_TRUE(ensureSchema(t.db()).isOk());
     const QString before = t.snapshot();
 
     QStringList progress;
-    const MaintenanceResult r = EstruturaCalorva(t.db(), up1, [&](const QString& l) { progress << l; });
-    EXPECT_FALSE(r.ok);
-    EXPECT_TRUE(r.error.contains(QString::fromUtf8(p.errorContains))) << r.error.toStdString();
+    const Result<MaintenanceReport> r = EstruturaCalorva(t.db(), up1, [&](const QString& l) { progress << l; });
+    EXPECT_FALSE(r.isOk());
+    EXPECT_TRUE(r.message().contains(QString::fromUtf8(p.errorContains))) << r.message().toStdString();
     EXPECT_FALSE(progress.contains(QStringLiteral("Processo executado.")));
     // Not a row changed: the old reference rows, and the fixes did not run either.
     EXPECT_EQ(t.snapshot(), before);
@@ -204,8 +205,8 @@ TEST(Calorva, LooksForTheReferenceInTheCurrentFolderFirst)
 
     // Without a path the list reads the one found there.
     TestDb t(dir.file(QStringLiteral("Database/ibugttalvern.db")));
-    const MaintenanceResult r = EstruturaCalorva(t.db());
-    ASSERT_TRUE(r.ok) << r.error.toStdString();
+    const Result<MaintenanceReport> r = EstruturaCalorva(t.db());
+    ASSERT_TRUE(r.isOk()) << r.message().toStdString();
     EXPECT_EQ(t.count(QStringLiteral("tb_normay")), 1);
 }
 
@@ -213,7 +214,7 @@ namespace {
 
 struct StateFix {
     const char* name;
-    MaintenanceResult (*run)(QSqlDatabase&, const QString&, const ProgressFn&);
+    Result<MaintenanceReport> (*run)(QSqlDatabase&, const QString&, const ProgressFn&);
     const char* table;
     const char* insertRows;  // rows with ATIVO null and one with a value of its own
     const char* expected;    // group_concat(ATIVO) in rowid order after the list
@@ -231,17 +232,17 @@ TEST_P(StateFixes, NullStatesAreSetAndASecondRunEqualsTheFirst)
     makeWorkingDb(t);
 
     // On the earlier layout the list also completes the layout.
-    MaintenanceResult r = p.run(t.db(), {}, {});
-    ASSERT_TRUE(r.ok) << r.error.toStdString();
-    EXPECT_TRUE(r.schema.changed());
+    Result<MaintenanceReport> r = p.run(t.db(), {}, {});
+    ASSERT_TRUE(r.isOk()) << r.message().toStdString();
+    EXPECT_TRUE(r->schema.changed());
     EXPECT_TRUE(schemaIsCurrent(t.db()));
 
     const QString table = QString::fromLatin1(p.table);
     t.exec(QStringLiteral("DELETE FROM %1").arg(table));
     t.exec(QString::fromLatin1(p.insertRows));
     r = p.run(t.db(), {}, {});
-    ASSERT_TRUE(r.ok) << r.error.toStdString();
-    EXPECT_FALSE(r.schema.changed());
+    ASSERT_TRUE(r.isOk()) << r.message().toStdString();
+    EXPECT_FALSE(r->schema.changed());
     EXPECT_EQ(t.scalar(QStringLiteral("SELECT group_concat(coalesce(ATIVO, 'null')) FROM (SELECT ATIVO FROM %1 ORDER BY rowid)")
                            .arg(table))
                   .toString(),
@@ -249,7 +250,7 @@ TEST_P(StateFixes, NullStatesAreSetAndASecondRunEqualsTheFirst)
 
     const QString once = t.snapshot();
     r = p.run(t.db(), {}, {});
-    ASSERT_TRUE(r.ok);
+    ASSERT_TRUE(r.isOk());
     EXPECT_EQ(t.snapshot(), once);
 }
 
@@ -269,11 +270,11 @@ TEST(Maintenance, AcudoseAndTremoraDoNotTouchTheReferenceTables)
     ScratchDir dir;
     TestDb t(dir.file(QStringLiteral("w.db")));
     makeWorkingDb(t);
-    ensureSchema(t.db());
+    ASSERT_TRUE(ensureSchema(t.db()).isOk());
     const QStringList before = rowsAsText(t, QStringLiteral("tb_norma"), QStringLiteral("ID, Descricao, unidade"),
                                           QStringLiteral("ID"));
-    ASSERT_TRUE(EstruturaAcudose(t.db()).ok);
-    ASSERT_TRUE(EstruturaTremora(t.db()).ok);
+    ASSERT_TRUE(EstruturaAcudose(t.db()).isOk());
+    ASSERT_TRUE(EstruturaTremora(t.db()).isOk());
     EXPECT_EQ(rowsAsText(t, QStringLiteral("tb_norma"), QStringLiteral("ID, Descricao, unidade"), QStringLiteral("ID")),
               before);
     EXPECT_EQ(t.scalar(QStringLiteral("SELECT Jornada FROM tb_dos_cab WHERE ID = 1")).toString(),

@@ -8,6 +8,7 @@
 #include <QSqlQuery>
 #include <gtest/gtest.h>
 
+using namespace qhs;
 using namespace qhs::data;
 using qhs::test::ScratchDir;
 using qhs::test::TestDb;
@@ -57,7 +58,7 @@ TEST(Schema, NewDatabaseHasEveryTableAndColumnOfTheRegistry)
     ScratchDir dir;
     TestDb t(dir.file(QStringLiteral("Database/ibugttalvern.db")));
 
-    const SchemaReport report = ensureSchema(t.db());
+    const SchemaReport report = ensureSchema(t.db()).value();
     EXPECT_EQ(report.createdTables.size(), schemaTables().size());
     EXPECT_TRUE(report.addedColumns.isEmpty());
 
@@ -95,7 +96,7 @@ TEST(Schema, NewDatabaseHasEveryTableAndColumnOfTheRegistry)
 
     // A second run finds nothing to do and changes nothing.
     const QString before = t.snapshot();
-    const SchemaReport again = ensureSchema(t.db());
+    const SchemaReport again = ensureSchema(t.db()).value();
     EXPECT_FALSE(again.changed()) << again.lines().join(u'\n').toStdString();
     EXPECT_TRUE(schemaIsCurrent(t.db()));
     EXPECT_EQ(t.snapshot(), before);
@@ -105,7 +106,7 @@ TEST(Schema, NotNullDefaultsApplyToRowsWrittenWithoutThem)
 {
     ScratchDir dir;
     TestDb t(dir.file(QStringLiteral("w.db")));
-    ensureSchema(t.db());
+    ASSERT_TRUE(ensureSchema(t.db()).isOk());
     // A new profile with only its name: every not-null flag reads "no",
     // the later (nullable) flags read null = not shown.
     t.exec(QStringLiteral("INSERT INTO tb_dos_perfil (NomePerfil) VALUES ('Mínimo')"));
@@ -261,10 +262,13 @@ TEST(Schema, LookupIsCaseInsensitiveAndGivesWidths)
     }
 }
 
-TEST(Schema, EnsureOnAClosedDatabaseThrows)
+TEST(Schema, EnsureOnAClosedDatabaseFails)
 {
     QSqlDatabase closed = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("closed-db"));
-    EXPECT_THROW(ensureSchema(closed), SchemaError);
+    const Result<SchemaReport> r = ensureSchema(closed);
+    EXPECT_FALSE(r.isOk());
+    EXPECT_EQ(r.status().severity(), Severity::Error);
+    EXPECT_EQ(r.message(), QStringLiteral("O banco de dados não está aberto."));
     closed = QSqlDatabase();
     QSqlDatabase::removeDatabase(QStringLiteral("closed-db"));
 }

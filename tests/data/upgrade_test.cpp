@@ -7,6 +7,7 @@
 #include <QSqlQuery>
 #include <gtest/gtest.h>
 
+using namespace qhs;
 using namespace qhs::data;
 using qhs::test::fixture;
 using qhs::test::ScratchDir;
@@ -42,13 +43,13 @@ TEST_P(Upgrade, OneRunReachesTheFullLayoutAndKeepsEveryRow)
     ASSERT_FALSE(before.isEmpty());
     ASSERT_FALSE(schemaIsCurrent(t.db()));
 
-    const SchemaReport report = ensureSchema(t.db());
+    const SchemaReport report = ensureSchema(t.db()).value();
     for (const QString& c : p.mustAdd)
         EXPECT_TRUE(report.addedColumns.contains(c)) << c.toStdString();
 
     // One run is enough: the layout is complete and a second run has nothing to do.
     EXPECT_TRUE(schemaIsCurrent(t.db()));
-    EXPECT_FALSE(ensureSchema(t.db()).changed());
+    EXPECT_FALSE(ensureSchema(t.db())->changed());
 
     // Every row is still there with every value it had.
     for (auto it = before.cbegin(); it != before.cend(); ++it) {
@@ -105,7 +106,7 @@ TEST(Upgrade, MissingTablesAreCreatedAndReported)
     ScratchDir dir;
     TestDb t(dir.file(QStringLiteral("old.db")));
     t.runScript(fixture(QStringLiteral("data/earlier_layout.sql")));
-    const SchemaReport report = ensureSchema(t.db());
+    const SchemaReport report = ensureSchema(t.db()).value();
     for (const char* name : {"tb_dos_perfil", "tb_dos_gps", "tb_certaudio", "tb_tempevento", "tb_temp_gps",
                              "tb_vib_gps", "tb_normaVib", "tb_vib_freq_f_cb"})
         EXPECT_TRUE(report.createdTables.contains(QString::fromLatin1(name))) << name;
@@ -123,7 +124,7 @@ TEST(Upgrade, NullReadingStatesOfAnOlderLayoutAreFixed)
     TestDb t(dir.file(QStringLiteral("old.db")));
     t.exec(QStringLiteral("CREATE TABLE tb_dos_lei (ID INTEGER PRIMARY KEY AUTOINCREMENT, ID_DOS INTEGER, ATIVO INTEGER)"));
     t.exec(QStringLiteral("INSERT INTO tb_dos_lei (ID_DOS, ATIVO) VALUES (1, NULL), (1, 1), (1, NULL)"));
-    const SchemaReport report = ensureSchema(t.db());
+    const SchemaReport report = ensureSchema(t.db()).value();
     EXPECT_EQ(t.scalar(QStringLiteral("SELECT group_concat(ATIVO) FROM tb_dos_lei")).toString(),
               QStringLiteral("0,1,0"));
     ASSERT_EQ(report.fixes.size(), 1);
@@ -140,12 +141,10 @@ TEST(Upgrade, AFailedRunChangesNothing)
     t.exec(QStringLiteral("CREATE TABLE tb_dos_gps (ID_DOS INTEGER, LATITUDE TEXT)"));
     t.exec(QStringLiteral("INSERT INTO tb_dos_gps VALUES (1, '-23.55')"));
     const QString before = t.snapshot();
-    try {
-        ensureSchema(t.db());
-        FAIL() << "expected SchemaError";
-    } catch (const SchemaError& e) {
-        EXPECT_TRUE(QString::fromUtf8(e.what()).contains(u"tb_dos_gps")) << e.what();
-    }
+    const Result<SchemaReport> r = ensureSchema(t.db());
+    ASSERT_FALSE(r.isOk());
+    EXPECT_EQ(r.status().severity(), Severity::Error);
+    EXPECT_TRUE(r.message().contains(u"tb_dos_gps")) << r.message().toStdString();
     EXPECT_EQ(t.snapshot(), before);
     // The connection is usable afterwards (no transaction left open).
     t.exec(QStringLiteral("INSERT INTO tb_dos_gps VALUES (2, '-23.56')"));

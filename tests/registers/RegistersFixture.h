@@ -26,8 +26,8 @@ protected:
     {
         static int n = 0;
         m_conn = QStringLiteral("registers_test_%1").arg(++n);
-        db = qhs::data::openDatabase(scratch.file(QStringLiteral("Database/ibugttalvern.db")), m_conn);
-        qhs::data::ensureSchema(db);
+        db = qhs::data::openDatabase(scratch.file(QStringLiteral("Database/ibugttalvern.db")), m_conn).value();
+        ASSERT_TRUE(qhs::data::ensureSchema(db).isOk());
         dm = std::make_unique<qhs::data::DM>(db);
         dlg = &qhs::installScriptedDialogs();
         setProgramFolder(scratch.path());

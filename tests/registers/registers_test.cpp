@@ -149,7 +149,9 @@ TEST_F(RegisterPattern, AFailedSaveStaysInEditingWithTheTypedRowAndShowsTheReaso
     f.btnNovoClick();
     f.dbEmpresa->setText(QStringLiteral("Não Perder Ltda"));
     dlg->yesNoAnswers = {true};
+    dlg->expectErrors(1);  // the refused save
     f.btnGravarClick();
+    EXPECT_EQ(dlg->expectedErrorsLeft(), 0);
 
     EXPECT_TRUE(f.editing());
     EXPECT_TRUE(editingState(f));
@@ -177,7 +179,9 @@ TEST_F(RegisterPattern, ACalibratorWithoutItsRequiredColumnsIsNotSavedAndStaysIn
     f.dbMarca->setText(QStringLiteral("Marca X"));
     f.dbDataCalib->setText(QStringLiteral("05/03/2026"));
     dlg->yesNoAnswers = {true};
+    dlg->expectErrors(1);  // model, serial and certificate missing
     f.btnGravarClick();
+    EXPECT_EQ(dlg->expectedErrorsLeft(), 0);
     EXPECT_TRUE(f.editing());
     EXPECT_EQ(count(QStringLiteral("tb_calibrador")), 0);
     EXPECT_EQ(dlg->shown.back().caption, QStringLiteral("Erro"));
@@ -434,7 +438,9 @@ TEST_F(Pictures, AFileThatIsNotAJpegIsRefusedAndTheOldPictureKept)
     ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
     bad.write("isto não é uma imagem");
     bad.close();
+    dlg->expectErrors(1);  // not a JPEG
     EXPECT_FALSE(f.imgEmpresa->attach(bad.fileName()));
+    EXPECT_EQ(dlg->expectedErrorsLeft(), 0);
     EXPECT_EQ(dlg->shown.back().caption, QStringLiteral("Erro"));
     EXPECT_EQ(QFileInfo(stored).size(), before);
 }

@@ -13,12 +13,18 @@
 
 namespace qhs::test {
 
+// A failure to open or to lay out the file fails the test that asked.
 inline QSqlDatabase novoBanco(const QString& arquivo,
                               const QString& conexao = QString::fromLatin1(data::kMainConnection))
 {
-    QSqlDatabase db = data::openDatabase(arquivo, conexao);
-    data::ensureSchema(db);
-    return db;
+    Result<QSqlDatabase> db = data::openDatabase(arquivo, conexao);
+    if (!db) {
+        ADD_FAILURE() << db.message().toStdString();
+        return {};
+    }
+    if (const Result<data::SchemaReport> r = data::ensureSchema(*db); !r)
+        ADD_FAILURE() << r.message().toStdString();
+    return *db;
 }
 
 // Inserts one row (column -> value, values bound); returns its ID.

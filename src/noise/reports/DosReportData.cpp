@@ -466,9 +466,16 @@ bool carregarDados(QSqlDatabase& db, qint64 id, const QString& appDir, DadosRela
     // Readings for the graphs, statistics, band levels.
     if (!lerLeiturasDos(db, id, d.leituras, erro))
         return false;
-    if (!estatistica(db, id, d.estatisticas, erro))
-        return false;
-    d.bandas = lerBandasResultado(db, id, false, nullptr);
+    Result<Estatisticas> est = estatistica(db, id);
+    Result<NiveisBandas> bandas = lerBandasResultado(db, id, false);
+    for (const Status& st : {est.status(), bandas.status()})
+        if (!st) {
+            if (erro)
+                *erro = st.message();
+            return false;
+        }
+    d.estatisticas = *est;
+    d.bandas = *bandas;
     d.bandasA = niveisPonderadosA(d.bandas);
     return true;
 }

@@ -105,16 +105,6 @@ QTableView* novaLista(QWidget* parent, const char* nome)
     return v;
 }
 
-MsgIcon icone(Severidade s)
-{
-    switch (s) {
-    case Severidade::Informacao: return MsgIcon::Information;
-    case Severidade::Atencao: return MsgIcon::Warning;
-    case Severidade::Erro: return MsgIcon::Error;
-    }
-    return MsgIcon::Warning;
-}
-
 }  // namespace
 
 TFCorteDosimetria::TFCorteDosimetria(QSqlDatabase db, qint64 idDos, QWidget* parent)
@@ -194,10 +184,12 @@ void TFCorteDosimetria::carregar()
 {
     const qint64 inicio = idSelecionado(m_grid1);
     const qint64 final_ = idSelecionado(m_grid2);
-    QString erro;
-    if (!lerLeiturasCorte(m_db, m_idDos, *m_leituras, &erro)) {
+    Result<std::vector<LeituraCorte>> lidas = lerLeiturasCorte(m_db, m_idDos);
+    if (lidas) {
+        *m_leituras = std::move(*lidas);
+    } else {
         m_leituras->clear();
-        dialogs().erro(erro);
+        dialogs().show(lidas.status());
     }
     for (ModeloLeiturasCorte* m : {m_modeloInicio, m_modeloFinal, m_modeloTodas})
         m->recarregar();
@@ -235,9 +227,13 @@ qint64 TFCorteDosimetria::idSelecionado(QTableView* v) const
     return linhas.first().data(Qt::UserRole).toLongLong();
 }
 
-void TFCorteDosimetria::mostrar(const StatusDos& st)
+void TFCorteDosimetria::mostrar(const Status& st)
 {
-    dialogs().message(icone(st.severidade), st.legenda, st.mensagem);
+    // The limit of cuts has a caption of its own.
+    if (st.message() == QString::fromUtf8(kMsgLimiteCortes))
+        dialogs().message(MsgIcon::Warning, QString::fromUtf8(kLegendaLimiteCortes), st.message());
+    else
+        dialogs().show(st);
 }
 
 void TFCorteDosimetria::aguardar(bool sim)
@@ -253,8 +249,8 @@ void TFCorteDosimetria::btnRemoverClick()
     p.idDos = m_idDos;
     p.idPrimeira = idSelecionado(m_grid1);
     p.idUltima = idSelecionado(m_grid2);
-    const StatusDos v = verificarCorte(m_db, p);
-    if (!v.ok) {
+    const Status v = verificarCorte(m_db, p);
+    if (!v) {
         mostrar(v);
         return;
     }
@@ -266,11 +262,11 @@ void TFCorteDosimetria::btnRemoverClick()
     p.motivo = *motivo;
 
     aguardar(true);
-    const RecalculoStatus st = removerPeriodo(m_db, p);
+    const Result<ResultadoDos> st = removerPeriodo(m_db, p);
     aguardar(false);
     carregar();
-    mostrar(st);
-    if (st.ok)
+    mostrar(st.status());
+    if (st)
         emit avaliacaoAlterada();
 }
 
@@ -279,11 +275,11 @@ void TFCorteDosimetria::btnAdicionarClick()
     if (!dialogs().askYesNo(QStringLiteral("Aviso"), QString::fromUtf8(kPerguntaRestaurar)))
         return;
     aguardar(true);
-    const RecalculoStatus st = restaurarCortes(m_db, m_idDos);
+    const Result<ResultadoDos> st = restaurarCortes(m_db, m_idDos);
     aguardar(false);
     carregar();
-    mostrar(st);
-    if (st.ok)
+    mostrar(st.status());
+    if (st)
         emit avaliacaoAlterada();
 }
 

@@ -49,7 +49,7 @@ signals:
 
 private:
     qint64 idSelecionado(QTableView* v) const;
-    void mostrar(const StatusDos& st);
+    void mostrar(const Status& st);
     void aguardar(bool sim);
 
     QSqlDatabase m_db;

@@ -10,6 +10,7 @@
 #include <QTableView>
 #include <gtest/gtest.h>
 
+using namespace qhs;
 using namespace qhs::noise;
 using namespace qhs::test::calc;
 using qhs::test::ScratchDir;
@@ -34,7 +35,7 @@ protected:
         db = QSqlDatabase();
         QSqlDatabase::removeDatabase(QStringLiteral("tela-corte"));
     }
-    int cortes() { return contarCortes(db, id); }
+    int cortes() { return contarCortes(db, id).value(); }
 
     ScratchDir dir;
     QSqlDatabase db;
@@ -110,7 +111,7 @@ TEST_F(TelaCorte, LimitAndFailedRecalculationAreShown)
 {
     for (int k = 0; k < 4; ++k) {
         PedidoCorte p{id, ids[size_t(5 * k)], ids[size_t(5 * k + 1)], QStringLiteral("x")};
-        ASSERT_TRUE(removerPeriodo(db, p).ok);
+        ASSERT_TRUE(removerPeriodo(db, p).isOk());
     }
     TFCorteDosimetria w(db, id);
     w.setPedirMotivo([](QWidget*) { return std::optional<QString>(QStringLiteral("x")); });
@@ -137,7 +138,7 @@ TEST_F(TelaCorte, LimitAndFailedRecalculationAreShown)
     EXPECT_EQ(dlg->shown[1].caption, QStringLiteral("Atenção"));
     EXPECT_TRUE(dlg->shown[1].text.contains(QStringLiteral("O período não foi removido.")));
     EXPECT_NE(dlg->shown[1].text, QStringLiteral("Cálculo concluído"));
-    EXPECT_EQ(contarCortes(db, curta), 0);
+    EXPECT_EQ(contarCortes(db, curta).value(), 0);
 }
 
 TEST_F(TelaCorte, NoReadingsDisablesTheButtons)

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+using namespace qhs;
 using namespace qhs::noise;
 using namespace qhs::test::calc;
 using qhs::test::ScratchDir;
@@ -82,9 +83,9 @@ TEST_F(CorteDb, CutExcludesThePeriodAndRecalculates)
     std::vector<qint64> ids;
     const qint64 id = avaliacao(false, 480, &ids);
     const QString motivo = QStringLiteral("Pausa 'refeitório' \"externa\"; drop table tb_dos_lei; --");
-    const RecalculoStatus st = removerPeriodo(db, pedido(id, ids[100], ids[159], motivo));
-    ASSERT_TRUE(st.ok) << st.mensagem.toStdString();
-    EXPECT_EQ(st.mensagem, QStringLiteral("Cálculo concluído"));
+    const Result<ResultadoDos> st = removerPeriodo(db, pedido(id, ids[100], ids[159], motivo));
+    ASSERT_TRUE(st.isOk()) << st.message().toStdString();
+    EXPECT_EQ(st.message(), QStringLiteral("Cálculo concluído"));
 
     const QVariantMap n = linha(db, QStringLiteral("select count(*) as n, sum(dos1_LEQ_x) as x from tb_dos_lei where "
                                                    "ID_DOS = ? and ATIVO = 1"), {id});
@@ -101,7 +102,7 @@ TEST_F(CorteDb, CutExcludesThePeriodAndRecalculates)
     EXPECT_EQ(r[QStringLiteral("tempodecorrido")].toString(), QStringLiteral("07:00:00"));
     EXPECT_DOUBLE_EQ(r[QStringLiteral("dos1_dose")].toDouble(), 87.5);
     EXPECT_DOUBLE_EQ(r[QStringLiteral("dos1_lavg")].toDouble(), 85.0);
-    EXPECT_EQ(contarCortes(db, id), 1);
+    EXPECT_EQ(contarCortes(db, id).value(), 1);
 }
 
 TEST_F(CorteDb, OneReadingCutKeepsTheLevel)
@@ -109,7 +110,7 @@ TEST_F(CorteDb, OneReadingCutKeepsTheLevel)
     // The cut reading's minute leaves the measured time with its dose.
     std::vector<qint64> ids;
     const qint64 id = avaliacao(false, 480, &ids);
-    ASSERT_TRUE(removerPeriodo(db, pedido(id, ids[240], ids[240])).ok);
+    ASSERT_TRUE(removerPeriodo(db, pedido(id, ids[240], ids[240])).isOk());
     const QVariantMap r = resultado(id);
     EXPECT_EQ(r[QStringLiteral("tempodecorrido")].toString(), QStringLiteral("07:59:00"));
     EXPECT_DOUBLE_EQ(r[QStringLiteral("dos1_lavg")].toDouble(), 85.0);
@@ -122,15 +123,15 @@ TEST_F(CorteDb, CutThenRestoreGivesBackTheDownloadedResults)
         std::vector<qint64> ids;
         const qint64 id = avaliacao(mini, 120, &ids);
         // What a restore gives when nothing was cut...
-        ASSERT_TRUE(restaurarCortes(db, id).ok);
+        ASSERT_TRUE(restaurarCortes(db, id).isOk());
         const QString semCorte = fotografia(db, id);
         // ...and after cuts.
-        ASSERT_TRUE(removerPeriodo(db, pedido(id, ids[0], ids[9])).ok);
-        ASSERT_TRUE(removerPeriodo(db, pedido(id, ids[50], ids[60])).ok);
-        ASSERT_TRUE(removerPeriodo(db, pedido(id, ids[119], ids[119])).ok);
+        ASSERT_TRUE(removerPeriodo(db, pedido(id, ids[0], ids[9])).isOk());
+        ASSERT_TRUE(removerPeriodo(db, pedido(id, ids[50], ids[60])).isOk());
+        ASSERT_TRUE(removerPeriodo(db, pedido(id, ids[119], ids[119])).isOk());
         ASSERT_NE(fotografia(db, id), semCorte);
-        const RecalculoStatus st = restaurarCortes(db, id);
-        ASSERT_TRUE(st.ok) << st.mensagem.toStdString();
+        const Result<ResultadoDos> st = restaurarCortes(db, id);
+        ASSERT_TRUE(st.isOk()) << st.message().toStdString();
         const QString depois = fotografia(db, id);
         if (depois != semCorte) {
             const QStringList a = depois.split(u';'), b = semCorte.split(u';');
@@ -151,7 +152,7 @@ TEST_F(CorteDb, CutThenRestoreGivesBackTheDownloadedResults)
                 it.key().endsWith(u"_NEN") ? b[it.key().left(5) + QStringLiteral("Lavg")] : it.value();
             EXPECT_EQ(r[it.key().toLower()], esperado) << it.key().toStdString() << (mini ? " Mini" : "");
         }
-        EXPECT_EQ(contarCortes(db, id), 0);
+        EXPECT_EQ(contarCortes(db, id).value(), 0);
         EXPECT_EQ(linha(db, QStringLiteral("select count(*) as n from tb_dos_lei where ID_DOS = ? and ATIVO <> 0"), {id})
                       [QStringLiteral("n")].toInt(), 0);
     }
@@ -170,8 +171,8 @@ TEST_F(CorteDb, RestoreFillsWhatWasNeverDownloaded)
     ids = inserirLeituras(db, id, true, s);
     inserirResultadoBaixado(db, id, {{QStringLiteral("dos1_Lavg"), 90.0}, {QStringLiteral("dos2_Lavg"), 85.0},
                                      {QStringLiteral("dos3_Lavg"), 80.0}, {QStringLiteral("dos1_Dose"), 12.5}});
-    ASSERT_TRUE(removerPeriodo(db, pedido(id, ids[10], ids[20])).ok);
-    ASSERT_TRUE(restaurarCortes(db, id).ok);
+    ASSERT_TRUE(removerPeriodo(db, pedido(id, ids[10], ids[20])).isOk());
+    ASSERT_TRUE(restaurarCortes(db, id).isOk());
     const QVariantMap r = resultado(id);
     EXPECT_DOUBLE_EQ(r[QStringLiteral("dos1_nen")].toDouble(), 90.0);
     EXPECT_DOUBLE_EQ(r[QStringLiteral("dos2_nen")].toDouble(), 85.0);
@@ -185,34 +186,34 @@ TEST_F(CorteDb, RefusalsChangeNothing)
 {
     std::vector<qint64> ids;
     const qint64 id = avaliacao(false, 60, &ids);
-    ASSERT_TRUE(removerPeriodo(db, pedido(id, ids[10], ids[12])).ok);
+    ASSERT_TRUE(removerPeriodo(db, pedido(id, ids[10], ids[12])).isOk());
     std::vector<qint64> outros;
     const qint64 outra = avaliacao(false, 5, &outros);
 
     struct Caso {
         const char* nome;
         PedidoCorte p;
-        const char* legenda;
+        Severity severidade;
         const char* mensagem;
     } casos[] = {
-        {"first reading inside a cut", pedido(id, ids[11], ids[20]), "Atenção", kMsgPeriodoJaExcluido},
-        {"last reading inside a cut", pedido(id, ids[5], ids[10]), "Atenção", kMsgPeriodoJaExcluido},
-        {"around a cut", pedido(id, ids[5], ids[30]), "Atenção", kMsgPeriodoJaExcluido},
-        {"Final before Início", pedido(id, ids[30], ids[20]), "Atenção", kMsgPeriodoInvertido},
-        {"reading of another evaluation", pedido(id, outros[0], outros[1]), "Atenção", kMsgLeituraNaoEncontrada},
+        {"first reading inside a cut", pedido(id, ids[11], ids[20]), Severity::Warning, kMsgPeriodoJaExcluido},
+        {"last reading inside a cut", pedido(id, ids[5], ids[10]), Severity::Warning, kMsgPeriodoJaExcluido},
+        {"around a cut", pedido(id, ids[5], ids[30]), Severity::Warning, kMsgPeriodoJaExcluido},
+        {"Final before Início", pedido(id, ids[30], ids[20]), Severity::Warning, kMsgPeriodoInvertido},
+        {"reading of another evaluation", pedido(id, outros[0], outros[1]), Severity::Warning, kMsgLeituraNaoEncontrada},
     };
     for (const Caso& c : casos) {
         const QString antes = fotografia(db, id);
-        const StatusDos v = verificarCorte(db, c.p);
-        const RecalculoStatus st = removerPeriodo(db, c.p);
-        EXPECT_FALSE(v.ok) << c.nome;
-        EXPECT_FALSE(st.ok) << c.nome;
-        EXPECT_EQ(st.legenda, QString::fromUtf8(c.legenda)) << c.nome;
-        EXPECT_EQ(st.mensagem, QString::fromUtf8(c.mensagem)) << c.nome;
+        const Status v = verificarCorte(db, c.p);
+        const Result<ResultadoDos> st = removerPeriodo(db, c.p);
+        EXPECT_FALSE(v.isOk()) << c.nome;
+        EXPECT_FALSE(st.isOk()) << c.nome;
+        EXPECT_EQ(st.status().severity(), c.severidade) << c.nome;
+        EXPECT_EQ(st.message(), QString::fromUtf8(c.mensagem)) << c.nome;
         EXPECT_EQ(fotografia(db, id), antes) << c.nome;
     }
-    EXPECT_EQ(contarCortes(db, id), 1);
-    EXPECT_EQ(contarCortes(db, outra), 0);
+    EXPECT_EQ(contarCortes(db, id).value(), 1);
+    EXPECT_EQ(contarCortes(db, outra).value(), 0);
 }
 
 TEST_F(CorteDb, AFifthCutIsRefused)
@@ -220,12 +221,12 @@ TEST_F(CorteDb, AFifthCutIsRefused)
     std::vector<qint64> ids;
     const qint64 id = avaliacao(false, 60, &ids);
     for (int k = 0; k < 4; ++k)
-        ASSERT_TRUE(removerPeriodo(db, pedido(id, ids[10 * k], ids[10 * k + 2])).ok) << k;
+        ASSERT_TRUE(removerPeriodo(db, pedido(id, ids[10 * k], ids[10 * k + 2])).isOk()) << k;
     const QString antes = fotografia(db, id);
-    const RecalculoStatus st = removerPeriodo(db, pedido(id, ids[50], ids[51]));
-    EXPECT_FALSE(st.ok);
-    EXPECT_EQ(st.legenda, QStringLiteral("Limite de cortes atingido"));
-    EXPECT_EQ(st.mensagem, QStringLiteral("Não é possível incluir novos cortes nesta avaliação.\r\n\r\nO limite máximo "
+    const Result<ResultadoDos> st = removerPeriodo(db, pedido(id, ids[50], ids[51]));
+    EXPECT_FALSE(st.isOk());
+    EXPECT_EQ(st.status().severity(), Severity::Warning);  // the screen captions it "Limite de cortes atingido"
+    EXPECT_EQ(st.message(), QStringLiteral("Não é possível incluir novos cortes nesta avaliação.\r\n\r\nO limite máximo "
                                           "permitido é de 4 cortes por avaliação."));
     EXPECT_EQ(fotografia(db, id), antes);
 }
@@ -236,13 +237,13 @@ TEST_F(CorteDb, ACutWhoseRecalculationFailsIsNotKept)
     const qint64 id = avaliacao(false, 3, &ids);
     const QString antes = fotografia(db, id);
     // Leaving a single active reading: the recalculation cannot find the interval.
-    const RecalculoStatus st = removerPeriodo(db, pedido(id, ids[0], ids[1]));
-    EXPECT_FALSE(st.ok);
-    EXPECT_EQ(st.legenda, QStringLiteral("Atenção"));
-    EXPECT_TRUE(st.mensagem.startsWith(QString::fromUtf8(kMsgRegistrosInsuficientes))) << st.mensagem.toStdString();
-    EXPECT_TRUE(st.mensagem.endsWith(QStringLiteral("O período não foi removido."))) << st.mensagem.toStdString();
+    const Result<ResultadoDos> st = removerPeriodo(db, pedido(id, ids[0], ids[1]));
+    EXPECT_FALSE(st.isOk());
+    EXPECT_EQ(st.status().severity(), Severity::Warning);
+    EXPECT_TRUE(st.message().startsWith(QString::fromUtf8(kMsgRegistrosInsuficientes))) << st.message().toStdString();
+    EXPECT_TRUE(st.message().endsWith(QStringLiteral("O período não foi removido."))) << st.message().toStdString();
     EXPECT_EQ(fotografia(db, id), antes);
-    EXPECT_EQ(contarCortes(db, id), 0);
+    EXPECT_EQ(contarCortes(db, id).value(), 0);
 
     // A failing write of the result takes the cut back too.
     std::vector<qint64> ids2;
@@ -250,11 +251,11 @@ TEST_F(CorteDb, ACutWhoseRecalculationFailsIsNotKept)
     executar(db, QStringLiteral("create trigger bloqueio before update on tb_dos_res begin select raise(abort, "
                                 "'disco cheio'); end"));
     const QString antes2 = fotografia(db, id2);
-    const RecalculoStatus st2 = removerPeriodo(db, pedido(id2, ids2[3], ids2[5]));
+    const Result<ResultadoDos> st2 = removerPeriodo(db, pedido(id2, ids2[3], ids2[5]));
     executar(db, QStringLiteral("drop trigger bloqueio"));
-    EXPECT_FALSE(st2.ok);
-    EXPECT_EQ(st2.legenda, QStringLiteral("Erro"));
-    EXPECT_TRUE(st2.mensagem.contains(QStringLiteral("disco cheio")));
+    EXPECT_FALSE(st2.isOk());
+    EXPECT_EQ(st2.status().severity(), Severity::Error);
+    EXPECT_TRUE(st2.message().contains(QStringLiteral("disco cheio")));
     EXPECT_EQ(fotografia(db, id2), antes2);
 }
 
@@ -262,12 +263,12 @@ TEST_F(CorteDb, CuttingDoesNotChangeTheStatistics)
 {
     std::vector<qint64> ids;
     const qint64 id = avaliacao(true, 30, &ids);
-    ASSERT_TRUE(recalculoNovo(db, id).ok);
-    Estatisticas antes, depois;
-    QString erro;
-    ASSERT_TRUE(estatistica(db, id, antes, &erro));
-    ASSERT_TRUE(removerPeriodo(db, pedido(id, ids[10], ids[10])).ok);
-    ASSERT_TRUE(estatistica(db, id, depois, &erro));
+    ASSERT_TRUE(recalculoNovo(db, id).isOk());
+    const Result<Estatisticas> antes = estatistica(db, id);
+    ASSERT_TRUE(antes.isOk()) << antes.message().toStdString();
+    ASSERT_TRUE(removerPeriodo(db, pedido(id, ids[10], ids[10])).isOk());
+    const Result<Estatisticas> depois = estatistica(db, id);
+    ASSERT_TRUE(depois.isOk()) << depois.message().toStdString();
     for (int s = 0; s < kSeries; ++s)
-        EXPECT_EQ(antes[s].percentual, depois[s].percentual) << antes[s].titulo.toStdString();
+        EXPECT_EQ((*antes)[s].percentual, (*depois)[s].percentual) << (*antes)[s].titulo.toStdString();
 }

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <cmath>
 
+using namespace qhs;
 using namespace qhs::noise;
 
 namespace {
@@ -71,10 +72,9 @@ std::vector<LeituraDos> mini(int n, double doseIntervalo, double nivel = 85)
 
 ResultadoDos calcular(const ParametrosDos& p, const std::vector<LeituraDos>& l)
 {
-    ResultadoDos r;
-    QString falha;
-    EXPECT_TRUE(calcularDosimetria(p, l, r, &falha)) << falha.toStdString();
-    return r;
+    const Result<ResultadoDos> r = calcularDosimetria(p, l);
+    EXPECT_TRUE(r.isOk()) << r.message().toStdString();
+    return r.isOk() ? *r : ResultadoDos{};
 }
 
 }  // namespace
@@ -436,18 +436,17 @@ TEST(DosCalculo, StopsWithTheWarnings)
         {"no interval", horarios({100, 100, 100}), kMsgSemIntervalo},
     };
     for (const Caso& c : casos) {
-        ResultadoDos r;
-        QString falha;
-        EXPECT_FALSE(calcularDosimetria(parametros(false, 5), c.leituras, r, &falha)) << c.nome;
-        EXPECT_EQ(falha, QString::fromUtf8(c.mensagem)) << c.nome;
+        const Result<ResultadoDos> r = calcularDosimetria(parametros(false, 5), c.leituras);
+        EXPECT_FALSE(r.isOk()) << c.nome;
+        EXPECT_EQ(r.status().severity(), Severity::Warning) << c.nome;
+        EXPECT_EQ(r.message(), QString::fromUtf8(c.mensagem)) << c.nome;
     }
     // Two readings of which one is excluded are too few.
     std::vector<LeituraDos> v = horarios({100, 160});
     v[0].ativa = false;
-    ResultadoDos r;
-    QString falha;
-    EXPECT_FALSE(calcularDosimetria(parametros(false, 5), v, r, &falha));
-    EXPECT_EQ(falha, QString::fromUtf8(kMsgRegistrosInsuficientes));
+    const Result<ResultadoDos> r = calcularDosimetria(parametros(false, 5), v);
+    EXPECT_FALSE(r.isOk());
+    EXPECT_EQ(r.message(), QString::fromUtf8(kMsgRegistrosInsuficientes));
 }
 
 TEST(DosCalculo, MoreThanADayOfMeasurement)

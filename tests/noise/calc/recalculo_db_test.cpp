@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 #include <functional>
 
+using namespace qhs;
 using namespace qhs::noise;
 using namespace qhs::test::calc;
 using qhs::test::ScratchDir;
@@ -55,9 +56,9 @@ TEST_F(RecalculoDb, ClassicEvaluationIsWrittenWhole)
     inserirEvento(db, id, 1, 10 * 3600 + 1800);
     const qint64 fim = inserirEvento(db, id, 0, 17 * 3600);
 
-    const RecalculoStatus st = recalculoNovo(db, id);
-    ASSERT_TRUE(st.ok) << st.mensagem.toStdString();
-    EXPECT_EQ(st.mensagem, QStringLiteral("Cálculo concluído"));
+    const Result<ResultadoDos> st = recalculoNovo(db, id);
+    ASSERT_TRUE(st.isOk()) << st.message().toStdString();
+    EXPECT_EQ(st.message(), QStringLiteral("Cálculo concluído"));
 
     const QVariantMap r = resultado(id);
     EXPECT_EQ(r[QStringLiteral("tempodecorrido")].toString(), QStringLiteral("08:00:00"));
@@ -92,7 +93,7 @@ TEST_F(RecalculoDb, ClassicEvaluationIsWrittenWhole)
 
     // Twice in a row: the same.
     const QString antes = fotografia(db, id);
-    ASSERT_TRUE(recalculoNovo(db, id).ok);
+    ASSERT_TRUE(recalculoNovo(db, id).isOk());
     EXPECT_EQ(fotografia(db, id), antes);
 }
 
@@ -102,7 +103,7 @@ TEST_F(RecalculoDb, ResultRowIsCreatedWhenMissing)
     Serie s;
     s.n = 30;
     inserirLeituras(db, id, false, s);
-    ASSERT_TRUE(recalculoNovo(db, id).ok);
+    ASSERT_TRUE(recalculoNovo(db, id).isOk());
     const QVariantMap r = resultado(id);
     ASSERT_FALSE(r.isEmpty());
     EXPECT_EQ(r[QStringLiteral("tempodecorrido")].toString(), QStringLiteral("00:30:00"));
@@ -120,8 +121,8 @@ TEST_F(RecalculoDb, MoreThanADayIsStoredAndShown)
     s.doseIntervalo = 0.05;
     inserirLeituras(db, id, false, s);
     inserirResultadoBaixado(db, id, {{QStringLiteral("TempoDecorrido"), QStringLiteral("25:00:00")}});
-    const RecalculoStatus st = recalculoNovo(db, id);
-    ASSERT_TRUE(st.ok) << st.mensagem.toStdString();
+    const Result<ResultadoDos> st = recalculoNovo(db, id);
+    ASSERT_TRUE(st.isOk()) << st.message().toStdString();
     EXPECT_EQ(resultado(id)[QStringLiteral("tempodecorrido")].toString(), QStringLiteral("25:00:00"));
 }
 
@@ -136,7 +137,7 @@ TEST_F(RecalculoDb, MiniWritesThreeChannelsAndPerReadingLavg)
     inserirLeituras(db, id, true, s);
     inserirResultadoBaixado(db, id, {{QStringLiteral("dos3_Lavg"), 84.0}});
 
-    ASSERT_TRUE(recalculoNovo(db, id).ok);
+    ASSERT_TRUE(recalculoNovo(db, id).isOk());
     const QVariantMap r = resultado(id);
     EXPECT_DOUBLE_EQ(r[QStringLiteral("dos3_lavg")].toDouble(), 85.0);
     EXPECT_DOUBLE_EQ(r[QStringLiteral("dos3_dose")].toDouble(), 100.0);
@@ -154,7 +155,7 @@ TEST_F(RecalculoDb, MiniWritesThreeChannelsAndPerReadingLavg)
     executar(db, QStringLiteral("update tb_dos_res set dos1_Lavg = 90, dos1_Leq = 70 where ID_DOS = ?"), {id});
     RecalculoOpcoes op;
     op.manterLavg = true;
-    ASSERT_TRUE(recalculoNovo(db, id, op).ok);
+    ASSERT_TRUE(recalculoNovo(db, id, op).isOk());
     const QVariantMap k = resultado(id);
     EXPECT_DOUBLE_EQ(k[QStringLiteral("dos1_lavg")].toDouble(), 90.0);
     EXPECT_DOUBLE_EQ(k[QStringLiteral("dos1_leq")].toDouble(), 70.0);
@@ -173,7 +174,7 @@ TEST_F(RecalculoDb, BandsOnlyFromReadingsThatCarryThem)
     // Half the readings received no band line.
     for (size_t i = 0; i < ids.size(); i += 2)
         executar(db, QStringLiteral("update tb_dos_lei set dos1_LEQ1K = null where ID = ?"), {ids[i]});
-    ASSERT_TRUE(recalculoNovo(db, id).ok);
+    ASSERT_TRUE(recalculoNovo(db, id).isOk());
     EXPECT_NEAR(resultado(id)[QStringLiteral("dos1_leq1k")].toDouble(), 80.0, 1e-9);
 }
 
@@ -210,15 +211,15 @@ TEST_F(RecalculoDb, WarningsChangeNothing)
         if (c.depois)
             c.depois(db, id);
         const QString antes = fotografia(db, id);
-        const RecalculoStatus st = recalculoNovo(db, id);
-        EXPECT_FALSE(st.ok) << c.nome;
-        EXPECT_EQ(st.legenda, QStringLiteral("Atenção")) << c.nome;
-        EXPECT_EQ(st.mensagem, QString::fromUtf8(c.mensagem)) << c.nome;
+        const Result<ResultadoDos> st = recalculoNovo(db, id);
+        EXPECT_FALSE(st.isOk()) << c.nome;
+        EXPECT_EQ(st.status().severity(), Severity::Warning) << c.nome;
+        EXPECT_EQ(st.message(), QString::fromUtf8(c.mensagem)) << c.nome;
         EXPECT_EQ(fotografia(db, id), antes) << c.nome;
     }
-    const RecalculoStatus st = recalculoNovo(db, 9999);
-    EXPECT_FALSE(st.ok);
-    EXPECT_FALSE(st.mensagem.isEmpty());
+    const Result<ResultadoDos> st = recalculoNovo(db, 9999);
+    EXPECT_FALSE(st.isOk());
+    EXPECT_FALSE(st.message().isEmpty());
 }
 
 TEST_F(RecalculoDb, WriteFailuresAreReportedAndRolledBack)
@@ -251,12 +252,12 @@ TEST_F(RecalculoDb, WriteFailuresAreReportedAndRolledBack)
         inserirEvento(db, id, 0, 9 * 3600);
         executar(db, QString::fromLatin1(k.gatilho));
         const QString antes = fotografia(db, id);
-        const RecalculoStatus st = recalculoNovo(db, id);
+        const Result<ResultadoDos> st = recalculoNovo(db, id);
         executar(db, QStringLiteral("drop trigger bloqueio"));
-        EXPECT_FALSE(st.ok) << k.nome;
-        EXPECT_EQ(st.legenda, QStringLiteral("Erro")) << k.nome;
-        EXPECT_TRUE(st.mensagem.startsWith(QString::fromUtf8(k.prefixo))) << st.mensagem.toStdString();
-        EXPECT_TRUE(st.mensagem.contains(QStringLiteral("bloqueado"))) << k.nome;
+        EXPECT_FALSE(st.isOk()) << k.nome;
+        EXPECT_EQ(st.status().severity(), Severity::Error) << k.nome;
+        EXPECT_TRUE(st.message().startsWith(QString::fromUtf8(k.prefixo))) << st.message().toStdString();
+        EXPECT_TRUE(st.message().contains(QStringLiteral("bloqueado"))) << k.nome;
         EXPECT_EQ(fotografia(db, id), antes) << k.nome;
     }
 }
@@ -274,10 +275,10 @@ TEST_F(RecalculoDb, ReportPreparationAndRegrouping)
              QStringLiteral("update tb_dos_lei set dos1_LEQ100 = 70, dos1_LEQ160 = 70, dos1_LEQ31_5 = null where ID_DOS = ?"),
              {id});
     executar(db, QStringLiteral("update tb_dos_lei set ATIVO = 1 where ID = ?"), {ids[5]});
-    ASSERT_TRUE(recalculoNovo(db, id).ok);
+    ASSERT_TRUE(recalculoNovo(db, id).isOk());
 
     // Chart columns and A-weighted levels.
-    ASSERT_TRUE(prepararRelatorio(db, id).ok);
+    ASSERT_TRUE(prepararRelatorio(db, id).isOk());
     const QVariantMap ativa = linha(db, QStringLiteral("select * from tb_dos_lei where ID = ?"), {ids[0]});
     EXPECT_DOUBLE_EQ(ativa[QStringLiteral("dos2_leq_x")].toDouble(), 85.0);
     EXPECT_EQ(ativa[QStringLiteral("seq")].toLongLong(), ids[0]);
@@ -290,8 +291,8 @@ TEST_F(RecalculoDb, ReportPreparationAndRegrouping)
     EXPECT_TRUE(r[QStringLiteral("dos1y_leq31_5")].isNull());
 
     // Regrouping into octaves and back.
-    const RecalculoStatus g = reagruparEmOitavas(db, id);
-    ASSERT_TRUE(g.ok) << g.mensagem.toStdString();
+    const Result<ResultadoDos> g = reagruparEmOitavas(db, id);
+    ASSERT_TRUE(g.isOk()) << g.message().toStdString();
     const double oitava = 10 * std::log10(2 * std::pow(10.0, 7.0) + std::pow(10.0, 7.0));
     QVariantMap l0 = linha(db, QStringLiteral("select * from tb_dos_lei where ID = ?"), {ids[0]});
     EXPECT_NEAR(l0[QStringLiteral("dos1_leq125")].toDouble(), oitava, 1e-9);
@@ -299,9 +300,9 @@ TEST_F(RecalculoDb, ReportPreparationAndRegrouping)
     EXPECT_NEAR(resultado(id)[QStringLiteral("dos1_leq125")].toDouble(), oitava, 1e-9);
     EXPECT_EQ(linha(db, QStringLiteral("select AnaliseFreq from tb_dos_cab where ID = ?"), {id})
                   [QStringLiteral("analisefreq")].toInt(), 21);
-    EXPECT_FALSE(reagruparEmOitavas(db, id).ok);  // already regrouped
+    EXPECT_FALSE(reagruparEmOitavas(db, id).isOk());  // already regrouped
 
-    ASSERT_TRUE(desfazerReagrupamento(db, id).ok);
+    ASSERT_TRUE(desfazerReagrupamento(db, id).isOk());
     l0 = linha(db, QStringLiteral("select * from tb_dos_lei where ID = ?"), {ids[0]});
     EXPECT_DOUBLE_EQ(l0[QStringLiteral("dos1_leq125")].toDouble(), 70.0);
     EXPECT_NEAR(resultado(id)[QStringLiteral("dos1_leq125")].toDouble(), 70.0, 1e-9);
@@ -318,15 +319,17 @@ TEST_F(RecalculoDb, StatisticsCountEveryReading)
     executar(db, QStringLiteral("update tb_dos_lei set dos1_Leq_min = 69.9 where ID = ?"), {ids[0]});
     executar(db, QStringLiteral("update tb_dos_lei set dos1_Leq_min = 120, ATIVO = 1 where ID = ?"), {ids[1]});
     executar(db, QStringLiteral("update tb_dos_lei set dos1_Leq_min = null where ID = ?"), {ids[2]});
-    Estatisticas e;
-    QString erro;
-    ASSERT_TRUE(estatistica(db, id, e, &erro)) << erro.toStdString();
+    Result<Estatisticas> lida = estatistica(db, id);
+    ASSERT_TRUE(lida.isOk()) << lida.message().toStdString();
+    Estatisticas e = *lida;
     EXPECT_DOUBLE_EQ(e[0].percentual[0], 25.0);
     EXPECT_DOUBLE_EQ(e[0].percentual[11], 25.0);  // a reading in a cut counts
     EXPECT_DOUBLE_EQ(e[0].percentual[4], 25.0);   // 85 dB
     EXPECT_DOUBLE_EQ(e[2].percentual[4], 0.0);    // classic channel 3
 
-    ASSERT_TRUE(estatistica(db, 12345, e, &erro));  // no readings: all 0 %
+    lida = estatistica(db, 12345);  // no readings: all 0 %
+    ASSERT_TRUE(lida.isOk());
+    e = *lida;
     for (double p : e[0].percentual)
         EXPECT_EQ(p, 0.0);
 }

@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QSqlQuery>
+#include <gtest/gtest.h>
 
 namespace qhs::test {
 
@@ -20,8 +21,8 @@ DownloadHarness::DownloadHarness(sim::SimConfig cfg, double clockFactor)
 {
     static int counter = 0;
     m_connection = QStringLiteral("download_test_%1").arg(++counter);
-    db = data::openDatabase(m_scratch.file(QStringLiteral("Database/ibugttalvern.db")), m_connection);
-    data::ensureSchema(db);
+    db = data::openDatabase(m_scratch.file(QStringLiteral("Database/ibugttalvern.db")), m_connection).value();
+    EXPECT_TRUE(data::ensureSchema(db).isOk());
     sim = std::make_unique<sim::SimHost>(std::move(cfg));
     if (clockFactor != 1.0)
         d.setClock(std::make_shared<serial::ScaledClock>(clockFactor));

@@ -20,8 +20,8 @@ class DosStoreTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        m_db = qhs::data::openDatabase(m_dir.file(QStringLiteral("t.db")), QStringLiteral("dos-store-test"));
-        qhs::data::ensureSchema(m_db);
+        m_db = qhs::data::openDatabase(m_dir.file(QStringLiteral("t.db")), QStringLiteral("dos-store-test")).value();
+        ASSERT_TRUE(qhs::data::ensureSchema(m_db).isOk());
     }
     void TearDown() override
     {

@@ -33,8 +33,8 @@ class DosTextCopyTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        m_db = qhs::data::openDatabase(m_dir.file(QStringLiteral("t.db")), QStringLiteral("dos-txt-test"));
-        qhs::data::ensureSchema(m_db);
+        m_db = qhs::data::openDatabase(m_dir.file(QStringLiteral("t.db")), QStringLiteral("dos-txt-test")).value();
+        ASSERT_TRUE(qhs::data::ensureSchema(m_db).isOk());
     }
     void TearDown() override
     {

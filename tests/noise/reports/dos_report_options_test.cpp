@@ -25,8 +25,8 @@ class BancoRelatorio : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        db = qhs::data::openDatabase(dir.file(QStringLiteral("rel.db")), QStringLiteral("rel-opcoes"));
-        qhs::data::ensureSchema(db);
+        db = qhs::data::openDatabase(dir.file(QStringLiteral("rel.db")), QStringLiteral("rel-opcoes")).value();
+        ASSERT_TRUE(qhs::data::ensureSchema(db).isOk());
     }
     void TearDown() override
     {

@@ -29,8 +29,8 @@ class PaginasRelatorio : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        db = qhs::data::openDatabase(dir.file(QStringLiteral("rel.db")), QStringLiteral("rel-paginas"));
-        qhs::data::ensureSchema(db);
+        db = qhs::data::openDatabase(dir.file(QStringLiteral("rel.db")), QStringLiteral("rel-paginas")).value();
+        ASSERT_TRUE(qhs::data::ensureSchema(db).isOk());
         amb.appDir = dir.file(QStringLiteral("app"));
         amb.pastaImagens = dir.path();
         QDir().mkpath(amb.appDir);

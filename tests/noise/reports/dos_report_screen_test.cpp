@@ -31,8 +31,8 @@ class TelaRelatorio : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        db = qhs::data::openDatabase(dir.file(QStringLiteral("rel.db")), QStringLiteral("rel-tela"));
-        qhs::data::ensureSchema(db);
+        db = qhs::data::openDatabase(dir.file(QStringLiteral("rel.db")), QStringLiteral("rel-tela")).value();
+        ASSERT_TRUE(qhs::data::ensureSchema(db).isOk());
         dm = std::make_unique<qhs::data::DM>(db);
         dialogos = &qhs::installScriptedDialogs();
         appDir = dir.file(QStringLiteral("app"));

@@ -32,8 +32,8 @@ protected:
     void SetUp() override
     {
         dialogs = &installScriptedDialogs();
-        db = data::openDatabase(scratch.file(QStringLiteral("Database/ibugttalvern.db")), QStringLiteral("screen_dl"));
-        data::ensureSchema(db);
+        db = data::openDatabase(scratch.file(QStringLiteral("Database/ibugttalvern.db")), QStringLiteral("screen_dl")).value();
+        ASSERT_TRUE(data::ensureSchema(db).isOk());
     }
     void TearDown() override
     {
