@@ -248,6 +248,23 @@ QVariant ExchangeTable::value(int r, const QString& columnName) const
     return c < 0 ? QVariant() : m_rows[r][c];
 }
 
+QList<int> ExchangeTable::rowsWhere(const QString& columnName, const QVariant& value) const
+{
+    QList<int> rows;
+    const int c = indexOf(columnName);
+    if (c < 0)
+        return rows;
+    const Result<QVariant> wanted = toColumnValue(m_columns[c].type, value);
+    if (!wanted)
+        return rows;
+    for (int r = 0; r < m_rows.size(); ++r) {
+        const QVariant& v = m_rows[r][c];
+        if (v.isValid() ? (wanted->isValid() && v == *wanted) : !wanted->isValid())
+            rows.append(r);
+    }
+    return rows;
+}
+
 bool ExchangeTable::sameAs(const ExchangeTable& other) const
 {
     if (m_columns != other.m_columns || m_rows.size() != other.m_rows.size())

@@ -75,6 +75,11 @@ public:
     // Null QVariant when the table has no such column.
     QVariant value(int r, const QString& columnName) const;
 
+    // The rows whose value in the column equals value (read in the column's
+    // form: "7" finds the integer 7), in table order; a null value finds the
+    // nulls. Empty when the table has no such column or the value does not fit it.
+    QList<int> rowsWhere(const QString& columnName, const QVariant& value) const;
+
     // Equal columns and equal values (a null equals a null; NaN equals NaN).
     bool sameAs(const ExchangeTable& other) const;
 

@@ -91,6 +91,23 @@ TEST(ExchangeTable, AppendRowRefusesValuesThatDoNotFitAndAddsNothing)
     }
 }
 
+// A file holds rows of other headers too: the import takes those of one.
+TEST(ExchangeTable, RowsWhereAColumnHoldsAValue)
+{
+    ExchangeTable t = dosLeiLike();
+    ASSERT_TRUE(t.appendRow({7, 1.0, QVariant(), QStringLiteral("a"), true}).isOk());
+    ASSERT_TRUE(t.appendRow({8, 2.0, QVariant(), QVariant(), true}).isOk());
+    ASSERT_TRUE(t.appendRow({7, 3.0, QStringLiteral("2026-12-13 08:05:00"), QStringLiteral("b"), false}).isOk());
+    EXPECT_EQ(t.rowsWhere(QStringLiteral("id_dos"), 7), QList<int>({0, 2}));
+    EXPECT_EQ(t.rowsWhere(QStringLiteral("ID_DOS"), QStringLiteral("8")), QList<int>({1}));
+    EXPECT_EQ(t.rowsWhere(QStringLiteral("ID_DOS"), 9), QList<int>());
+    EXPECT_EQ(t.rowsWhere(QStringLiteral("Matricula"), QVariant()), QList<int>({1}));
+    EXPECT_EQ(t.rowsWhere(QStringLiteral("Hora"), QStringLiteral("2026-12-13T08:05:00")), QList<int>({2}));
+    EXPECT_EQ(t.rowsWhere(QStringLiteral("Bandas"), false), QList<int>({2}));
+    EXPECT_EQ(t.rowsWhere(QStringLiteral("ID_DOS"), QStringLiteral("sete")), QList<int>());
+    EXPECT_EQ(t.rowsWhere(QStringLiteral("ID_Vib"), 7), QList<int>());
+}
+
 TEST(ExchangeTable, ReadsDateTimeTexts)
 {
     struct Case {
