@@ -9,6 +9,7 @@
 #include "noise/screens/RelDosimetria.h"
 #include "noise/screens/RelDosimetriaConjuntos.h"
 #include "noise/screens/RelDosimetriaGraficos.h"
+#include "noise/screens/RelDosimetriaLista.h"
 #include "noise/screens/RelDosimetriaModels.h"
 #include "noise/screens/RelDosimetriaResumo.h"
 #include "platform/Dialogs.h"
@@ -19,6 +20,7 @@
 #include <QDateEdit>
 #include <QDir>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QTabWidget>
@@ -373,4 +375,75 @@ TEST_F(Tela, FiltroPeloDialogoECancelar)
     EXPECT_EQ(f.cbEquipamento()->count(), 2);
     f.btnCancelarClick();
     EXPECT_EQ(dm->tbdosCab->recordCount(), 3);
+}
+
+// The pages report the user's commands to the screen: each button, clicked as
+// the user would, reaches its command (seen by the message it gives).
+TEST_F(Tela, BotoesDasPaginasChegamAosComandos)
+{
+    Avaliacao classica;
+    classica.modelo = QStringLiteral("Acudose");
+    classica.analiseFreq = 1;
+    classica.leituras = 3;
+    const qint64 id = criarAvaliacao(db, classica);
+    abrirTela();
+    tela->abrirDownload = {};
+    int fechou = 0;
+    QObject::connect(tela.get(), &TFRelDosimetria::fechada, [&fechou] { ++fechou; });
+
+    auto botaoLista = [&](const char* nome) { return tela->lista()->findChild<QPushButton*>(QString::fromLatin1(nome)); };
+    auto botaoResumo = [&](const char* texto) {
+        for (QPushButton* b : tela->resumo()->findChildren<QPushButton*>())
+            if (b->text() == QString::fromUtf8(texto))
+                return b;
+        return static_cast<QPushButton*>(nullptr);
+    };
+    const QString indisponivel = QString::fromUtf8(kMsgFuncaoIndisponivel);
+    const struct {
+        const char* nome;
+        bool lista;       // a list button (by object name) or a "Resumo" one (by caption)
+        bool comAvaliacao;
+        const char* legenda;
+        QString texto;
+    } casos[] = {
+        {"btnexcluir", true, false, "Acudose", QStringLiteral("Registro não encontrado")},
+        {"btnRelatorios", true, false, "Acudose", QStringLiteral("Registro não encontrado")},
+        {"btnRota", true, false, "Acudose", QStringLiteral("Registro não encontrado")},
+        {"btnLogHistograma", true, false, "Aviso", indisponivel},
+        {"btnImportar", true, false, "Aviso", indisponivel},
+        {"btnRota", true, true, "Aviso", QString::fromUtf8(kMsgSemGps)},
+        {" Recalcular", false, true, "Recálculo", QString::fromUtf8(kPerguntaRecalcular)},
+        {" Exportar", false, true, "Aviso", indisponivel},
+        {" Conversão", false, true, "Atenção", QString::fromUtf8(kMsgRecursoIndisponivel)},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        dm->tbdosCab->close();
+        if (c.comAvaliacao) {
+            ASSERT_TRUE(dm->tbdosCab->open());
+            selecionar(id);
+        }
+        dlg->clear();
+        dlg->yesNoAnswers = {false};
+        QPushButton* b = c.lista ? botaoLista(c.nome) : botaoResumo(c.nome);
+        ASSERT_NE(b, nullptr);
+        b->click();
+        ASSERT_EQ(dlg->shown.size(), 1u);
+        EXPECT_EQ(dlg->shown[0].caption, QString::fromUtf8(c.legenda));
+        EXPECT_EQ(dlg->shown[0].text, c.texto);
+    }
+
+    // "Exportar" drops down the two exports; neither is available here.
+    QPushButton* exportar = botaoLista("btnExportar");
+    ASSERT_NE(exportar, nullptr);
+    auto* menu = exportar->findChild<QMenu*>();
+    ASSERT_NE(menu, nullptr);
+    ASSERT_EQ(menu->actions().size(), 2);
+    dlg->clear();
+    for (QAction* a : menu->actions())
+        a->trigger();
+    EXPECT_EQ(dlg->messages(), QStringList({indisponivel, indisponivel}));
+
+    botaoLista("btnsair")->click();
+    EXPECT_EQ(fechou, 1);
 }
