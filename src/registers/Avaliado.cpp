@@ -213,10 +213,8 @@ void TFAvaliado::btnProcuraClick()
 
 void TFAvaliado::reopenOnShow()
 {
-    if (m_dm->tbEmpresa->isOpen()) {
-        m_dm->tbEmpresa->close();
-        m_dm->tbEmpresa->open();
-    }
+    // The person's company comes from the company picker's own rows: the
+    // companies' dataset of the data module is not this screen's to reopen.
     if (Tag == 0) {
         m_ds->close();
         m_ds->setSql(QStringLiteral("select * from tb_avaliado order by nome, matricula, empresa"));
