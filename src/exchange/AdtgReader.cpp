@@ -64,8 +64,11 @@ struct ColumnDesc {
 
 class Parser {
 public:
-    explicit Parser(const QByteArray& bytes)
-        : m_d(reinterpret_cast<const uchar*>(bytes.constData())), m_size(bytes.size()), m_end(bytes.size())
+    Parser(const QByteArray& bytes, bool shortWideLengthInChars)
+        : m_d(reinterpret_cast<const uchar*>(bytes.constData())),
+          m_size(bytes.size()),
+          m_end(bytes.size()),
+          m_shortWideLengthInChars(shortWideLengthInChars)
     {
     }
 
@@ -196,6 +199,7 @@ private:
     QString m_error;
     qint64 m_errorAt = 0;
 
+    bool m_shortWideLengthInChars;  // see readAdtg
     bool m_unicodeStrings = false;
     bool m_haveResult = false;
     int m_declaredColumns = -1;
@@ -352,7 +356,7 @@ bool Parser::value(const ColumnDesc& c, QVariant& out)
             quint8 n = 0;
             if (!u8(n))
                 return false;
-            bytes = n;
+            bytes = wide && m_shortWideLengthInChars ? qint64(n) * 2 : n;
         } else {
             quint32 n = 0;
             if (!u32(n))
@@ -612,7 +616,14 @@ Result<ExchangeTable> readAdtg(const QByteArray& bytes)
 {
     if (!looksLikeAdtg(bytes))
         return Status::error(QStringLiteral("O arquivo não está no formato ADTG (assinatura \"TG!\" ausente)."));
-    return Parser(bytes).run();
+    // A 1-byte length before UTF-16 text counts bytes; a writer that counted
+    // characters instead (a short column's text can be up to 510 bytes) makes
+    // the file fail that way: it is then read once more counting characters.
+    Result<ExchangeTable> asBytes = Parser(bytes, false).run();
+    if (asBytes)
+        return asBytes;
+    Result<ExchangeTable> asChars = Parser(bytes, true).run();
+    return asChars ? std::move(asChars) : std::move(asBytes);
 }
 
 }  // namespace qhs::exchange

@@ -22,6 +22,11 @@
 // byte (a map of 19 columns leaves the 5 least significant bits of its third
 // byte unused).
 //
+// Text lengths: a 1-byte length (columns of at most 255 characters) or a
+// 4-byte one (longer columns) counts bytes; since a 255-character column can
+// hold 510 bytes of UTF-16, a file that fails so is read once more with the
+// 1-byte lengths of UTF-16 text counted in characters.
+//
 // Length fields are checked against the bytes that remain before anything is
 // allocated; a damaged file gives a Portuguese message with the byte offset.
 

@@ -118,8 +118,9 @@ QByteArray AdtgEncoder::value(const AdtgColumn& c, const QVariant& v) const
         const QByteArray data =
             c.dbType == dbtype::STR && !unicodeStrings ? v.toString().toLatin1() : utf16le(v.toString());
         if (!(c.flags & colflag::FIXED)) {
+            const bool wide = c.dbType != dbtype::STR || unicodeStrings;
             if (c.maxLength <= 255)
-                put8(b, quint8(data.size()));
+                put8(b, quint8(wide && shortWideLengthInChars ? data.size() / 2 : data.size()));
             else
                 put32(b, quint32(data.size()));
         }

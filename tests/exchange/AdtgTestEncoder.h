@@ -52,6 +52,7 @@ public:
     int declaredColumns = -1;  // the result descriptor's column count (-1: the real one)
     quint8 byteOrder = 0;
     bool unicodeStrings = false;  // the header's flag: STR values as UTF-16 too
+    bool shortWideLengthInChars = false;  // a 1-byte length of UTF-16 text counts characters
 
     QByteArray bytes() const;
 

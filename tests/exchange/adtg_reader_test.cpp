@@ -257,6 +257,33 @@ TEST(AdtgReader, ReadsCalculationInfoAndUnicodeText)
     ASSERT_FALSE(bad.isOk());
 }
 
+// The 1-byte length before UTF-16 text counts bytes; a file whose writer
+// counted characters (text of 200 characters in a 255-character column) is
+// still read.
+TEST(AdtgReader, ReadsShortUtf16LengthsCountedInCharacters)
+{
+    const QString longName = QStringLiteral("Conceição ") + QString(190, QChar(u'x'));
+    for (const bool inChars : {false, true}) {
+        SCOPED_TRACE(inChars ? "characters" : "bytes");
+        AdtgEncoder enc({{QStringLiteral("ID"), dbtype::I4, 4, colflag::FIXED, 0, {}},
+                         nullableColumn(QStringLiteral("Nome"), dbtype::WSTR, 255),
+                         nullableColumn(QStringLiteral("UF"), dbtype::WSTR, 2)});
+        enc.shortWideLengthInChars = inChars;
+        enc.addRow({qlonglong(1), QStringLiteral("Ana"), QStringLiteral("SP")});
+        if (inChars)  // bytes would not fit a 1-byte length
+            enc.addRow({qlonglong(2), longName, QStringLiteral("RJ")});
+        const auto t = readAdtg(enc.bytes());
+        ASSERT_TRUE(t.isOk()) << t.message().toStdString();
+        ASSERT_EQ(t->rowCount(), inChars ? 2 : 1);
+        EXPECT_EQ(t->value(0, 1).toString(), QStringLiteral("Ana"));
+        EXPECT_EQ(t->value(0, 2).toString(), QStringLiteral("SP"));
+        if (inChars) {
+            EXPECT_EQ(t->value(1, 1).toString(), longName);
+            EXPECT_EQ(t->value(1, 2).toString(), QStringLiteral("RJ"));
+        }
+    }
+}
+
 TEST(AdtgReader, EveryTruncationOfAValidFileIsRefusedWithAMessage)
 {
     AdtgEncoder enc({{QStringLiteral("ID"), dbtype::I4, 4, colflag::FIXED, 0, {}},
