@@ -14,10 +14,34 @@
 
 namespace qhs::heat {
 
+namespace {
+
+// "yyyy-MM-dd HH:mm:ss" as stored: the time read straight from its digits.
+int segundosDoDiaGuardado(QStringView s)
+{
+    if (s.size() != 19 || s[10] != QLatin1Char(' ') || s[13] != QLatin1Char(':') || s[16] != QLatin1Char(':'))
+        return -2;
+    auto dig = [&](int i) { return s[i].unicode() - u'0'; };
+    for (int i : {11, 12, 14, 15, 17, 18})
+        if (dig(i) < 0 || dig(i) > 9)
+            return -2;
+    const int h = dig(11) * 10 + dig(12), m = dig(14) * 10 + dig(15), sec = dig(17) * 10 + dig(18);
+    if (m > 59 || sec > 59)
+        return -2;
+    return h * 3600 + m * 60 + sec;
+}
+
+}  // namespace
+
 int segundosDoDia(const QVariant& v)
 {
     if (v.isNull())
         return -1;
+    if (v.typeId() == QMetaType::QString) {
+        const int r = segundosDoDiaGuardado(*static_cast<const QString*>(v.constData()));
+        if (r >= -1)
+            return r;
+    }
     const QString s = v.toString().trimmed();
     // The time is the last "hh:mm[:ss]" of the text.
     const int sp = s.lastIndexOf(QLatin1Char(' '));
@@ -205,7 +229,11 @@ Result<AvaliacaoCalor> lerAvaliacaoCalor(QSqlDatabase& db, qint64 idAvaliacao)
                 continue;
             LeituraCalor l;
             l.id = c.int64(1);
-            l.horaSegundos = c.isNull(2) ? -1 : segundosDoDia(c.text(2));
+            if (!c.isNull(2)) {
+                const QString hora = c.text(2);
+                const int r = segundosDoDiaGuardado(hora);
+                l.horaSegundos = r >= -1 ? r : segundosDoDia(hora);
+            }
             l.tempBS = c.isNull(3) ? 0 : c.number(3);
             l.tempBU = c.isNull(4) ? 0 : c.number(4);
             l.tempBG = c.isNull(5) ? 0 : c.number(5);
@@ -234,18 +262,17 @@ Status gravarCalculo(QSqlDatabase& db, const AvaliacaoCalor& av, const Resultado
         QSqlQuery upEv = preparar(db, QStringLiteral(
                                           "update tb_avind set MediaIBUTG = ?, MediaMetab = ?, TempoPerm = ?, JTecnico = ?, "
                                           "tbs = ?, tbn = ?, tg = ?, MediaIBUTGCorr = ?, CorrVest = ? where ID = ?"));
-        QSqlQuery upCorr = preparar(db, QStringLiteral("update tb_tempavind set IBUTGCorr = IBUTG + ? where ID_AvInd = ?"));
-        QSqlQuery upTeto = preparar(db, QStringLiteral("update tb_tempavind set IBUTGTeto = ? where ID_AvInd = ?"));
 
-        // The readings' limit columns that the norm's routine sets.
+        // The readings' limit columns that the norm's routine sets: the same
+        // for every event, since they follow from the evaluation's rate.
         const LimitesCalor& lim = res.limites;
-        QStringList cols;
-        QVariantList vals;
+        QStringList colsLim;
+        QVariantList valsLim;
         if (res.limitesAlterados) {
             auto add = [&](const char* nome, const Campo& c) {
                 if (c.escrever) {
-                    cols << QStringLiteral("%1 = ?").arg(QLatin1String(nome));
-                    vals << var(c.valor);
+                    colsLim << QStringLiteral("%1 = ?").arg(QLatin1String(nome));
+                    valsLim << var(c.valor);
                 }
             };
             add("IBUTGCalc", lim.ibutgCalc);
@@ -253,27 +280,48 @@ Status gravarCalculo(QSqlDatabase& db, const AvaliacaoCalor& av, const Resultado
             add("L1", lim.l1Leitura);
             add("L2", lim.l2Leitura);
         }
-        std::optional<QSqlQuery> upLim;
-        if (!cols.isEmpty())
-            upLim = preparar(db, QStringLiteral("update tb_tempavind set %1 where ID_AvInd = ?").arg(cols.join(u", ")));
+        QHash<qint64, const ResultadoEvento*> calculados;
+        for (const ResultadoEvento& re : res.eventos)
+            calculados.insert(re.id, &re);
 
-        for (const ResultadoEvento& re : res.eventos) {
-            executar(upEv, {re.mediaIBUTG, re.mediaMetab, valorDuracao(re.tempoPermSegundos),
-                            valorDuracao(re.jTecnicoSegundos), re.tbs, re.tbn, re.tg,
-                            re.corrigido ? QVariant(re.mediaIBUTGCorr) : QVariant(),
-                            re.corrigido ? QVariant(re.corrVest) : QVariant(), re.id});
-            if (nova && re.corrigido)
-                executar(upCorr, {re.adicao, re.id});
-            if (re.ibutgTeto.escrever)
-                executar(upTeto, {var(re.ibutgTeto.valor), re.id});
-        }
-        // Limits follow from the evaluation's rate: every event's readings.
-        if (upLim) {
-            for (const EventoCalor& ev : av.eventos) {
-                QVariantList a = vals;
-                a << ev.id;
-                executar(*upLim, a);
+        // One pass over each event's readings: corrected index, ceiling and
+        // limits in one statement (prepared once per column set).
+        QHash<QString, QSqlQuery> upLeituras;
+        for (const EventoCalor& ev : av.eventos) {
+            const ResultadoEvento* re = calculados.value(ev.id, nullptr);
+            QStringList cols;
+            QVariantList vals;
+            if (re) {
+                executar(upEv, {re->mediaIBUTG, re->mediaMetab, valorDuracao(re->tempoPermSegundos),
+                                valorDuracao(re->jTecnicoSegundos), re->tbs, re->tbn, re->tg,
+                                re->corrigido ? QVariant(re->mediaIBUTGCorr) : QVariant(),
+                                re->corrigido ? QVariant(re->corrVest) : QVariant(), re->id});
+                if (nova && re->corrigido) {
+                    cols << QStringLiteral("IBUTGCorr = IBUTG + ?");
+                    vals << re->adicao;
+                }
+                if (re->ibutgTeto.escrever) {
+                    cols << QStringLiteral("IBUTGTeto = ?");
+                    vals << var(re->ibutgTeto.valor);
+                }
             }
+            cols << colsLim;
+            vals << valsLim;
+            if (cols.isEmpty() || ev.leituras.empty())
+                continue;
+            // Rows already holding these figures are not rewritten: the
+            // calculation runs again after every edit of an event.
+            QStringList difere;
+            for (const QString& c : cols)
+                difere << QString(c).replace(QLatin1String(" = "), QLatin1String(" IS NOT "));
+            const QString sql = QStringLiteral("update tb_tempavind set %1 where ID_AvInd = ? and (%2)")
+                                    .arg(cols.join(u", "), difere.join(QLatin1String(" or ")));
+            auto it = upLeituras.find(sql);
+            if (it == upLeituras.end())
+                it = upLeituras.insert(sql, preparar(db, sql));
+            QVariantList args = vals;
+            args << ev.id << vals;
+            executar(*it, args);
         }
         if (res.limitesAlterados) {
             QStringList c;
