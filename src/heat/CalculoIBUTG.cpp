@@ -91,7 +91,7 @@ long long ibutgDecimos(Ambiente amb, double tempBS, double tempBU, double tempBG
 
 // ---- Permanence time --------------------------------------------------------------
 
-int tempoPermanenciaSegundos(const std::vector<int>& horasSegundos)
+int calculoTempoPermanencia(const std::vector<int>& horasSegundos)
 {
     int total = 0;
     int anterior = -1;
@@ -439,7 +439,7 @@ std::optional<ResultadoCalculo> calculoIBUTG(const AvaliacaoCalor& av, const Ref
         ResultadoEvento re;
         re.id = ev.id;
         re.n = n;
-        re.tempoPermSegundos = tempoPermanenciaSegundos(horas);
+        re.tempoPermSegundos = calculoTempoPermanencia(horas);
         // A zero JTecnico takes the permanence time (hours and minutes) before
         // any weight is taken from it.
         re.jTecnicoSegundos = ev.jTecnicoSegundos > 0 ? ev.jTecnicoSegundos : (re.tempoPermSegundos / 60) * 60;
@@ -531,7 +531,7 @@ TotaisPermanencia totalPerm(const std::vector<EventoCalor>& eventos)
         horas.reserve(ev.leituras.size());
         for (const LeituraCalor& l : ev.leituras)
             horas.push_back(l.horaSegundos);
-        t.tempoPermSegundos.push_back(tempoPermanenciaSegundos(horas));
+        t.tempoPermSegundos.push_back(calculoTempoPermanencia(horas));
         t.somaJTecnicoSegundos += std::max(0, ev.jTecnicoSegundos);
     }
     t.somaJTecnico = textoHorasMinutosSegundos(t.somaJTecnicoSegundos);

@@ -68,7 +68,7 @@ inline double ibutgLeitura(Ambiente amb, double tempBS, double tempBU, double te
 // previous one, in reading order (seconds of the day; a negative value is a
 // time without value, and 00:00:00 counts as no previous time). A reading
 // after midnight counts from the one before it across the day's end.
-int tempoPermanenciaSegundos(const std::vector<int>& horasSegundos);
+int calculoTempoPermanencia(const std::vector<int>& horasSegundos);
 // Hours and minutes of a duration, seconds dropped: 4530 -> "01:15".
 QString textoHorasMinutos(int segundos);
 // "hh:mm:ss", hours not wrapped at 24.

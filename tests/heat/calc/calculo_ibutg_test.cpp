@@ -112,7 +112,7 @@ TEST(TempoPermanencia, SomaDosIntervalosEntreLeituras)
         {{hms(23, 50), hms(0, 10), hms(0, 20)}, 1800, "00:30"},     // across midnight
     };
     for (const Caso& c : casos) {
-        EXPECT_EQ(tempoPermanenciaSegundos(c.horas), c.segundos);
+        EXPECT_EQ(calculoTempoPermanencia(c.horas), c.segundos);
         EXPECT_EQ(textoHorasMinutos(c.segundos), QString::fromLatin1(c.texto));
     }
 }
