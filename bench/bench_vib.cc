@@ -188,15 +188,17 @@ double bareSelectMs(Fixture& f)
 void BM_VibExposure(benchmark::State& state)
 {
     Fixture& f = fixture();
-    double bare = 0, calc = 0;
+    double bare = 0, calc = 0, component = 0;
     for (auto _ : state) {
         bare += bareSelectMs(f);
         const auto t0 = std::chrono::steady_clock::now();
         VibPrintFlags flags;
         for (VibCanal c : {VibCanal::A, VibCanal::B}) {
             const qint64 id = f.comp[int(c)];
-            if (!calcularComponente(f.db, c, id, &flags).isOk() || !validarComponente(f.db, c, id, &flags).isOk() ||
-                !calcularResultadoCanal(f.db, c, f.idVib, &flags))
+            const auto c0 = std::chrono::steady_clock::now();
+            const bool computed = calcularComponente(f.db, c, id, &flags).isOk();
+            component += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - c0).count();
+            if (!computed || !validarComponente(f.db, c, id, &flags).isOk() || !calcularResultadoCanal(f.db, c, f.idVib, &flags))
                 state.SkipWithError("calculo recusado");
         }
         const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
@@ -206,6 +208,7 @@ void BM_VibExposure(benchmark::State& state)
     const double n = double(state.iterations());
     state.counters["calc_ms"] = calc / n;
     state.counters["bare_select_ms"] = bare / n;
+    state.counters["component_ms"] = component / n;
     state.counters["vs_bare"] = bare > 0 ? calc / bare : 0;
 }
 

@@ -29,52 +29,72 @@ double vibAxisFactor(const VibAxisSetup& setup, QChar axis)
     return 0.0;
 }
 
-Result<VibComponentStats> computeVibComponent(const std::vector<VibSample>& samples, double dt,
-                                              const VibAxisSetup& axes, const double vdvBefore[3])
+VibComponentAccumulator::VibComponentAccumulator(const double vdvBefore[3])
+{
+    setVdvBefore(vdvBefore);
+}
+
+void VibComponentAccumulator::setVdvBefore(const double vdvBefore[3])
+{
+    for (int a = 0; a < 3; ++a)
+        m_before[a] = vdvBefore ? orZero(vdvBefore[a]) : 0.0;
+}
+
+void VibComponentAccumulator::add(const VibSample& x)
+{
+    const bool prevActive = m_havePrev && m_prev.ativo;
+    if (prevActive && !x.ativo)  // a run of active samples ends with the previous one
+        for (int a = 0; a < 3; ++a)
+            m_vdv4[a] += pow4(orZero(m_prev.vdv[a]));
+    if (x.ativo) {
+        const bool first = m_s.activeSamples == 0;
+        ++m_s.activeSamples;
+        for (int a = 0; a < 3; ++a) {
+            const double am = orZero(x.am[a]);
+            m_sum2[a] += am * am;
+            if (first) {
+                m_s.vmax[a] = orZero(x.vmax[a]);
+                m_s.vmin[a] = orZero(x.vmin[a]);
+                m_s.vpico[a] = orZero(x.vpico[a]);
+                m_s.vpp[a] = orZero(x.vpp[a]);
+            } else {
+                m_s.vmax[a] = std::max(m_s.vmax[a], orZero(x.vmax[a]));
+                m_s.vmin[a] = std::min(m_s.vmin[a], orZero(x.vmin[a]));
+                m_s.vpico[a] = std::max(m_s.vpico[a], orZero(x.vpico[a]));
+                m_s.vpp[a] = std::max(m_s.vpp[a], orZero(x.vpp[a]));
+            }
+            // A run starts: the meter's value just before it (the previous
+            // sample's; for the first sample, the value before the component,
+            // taken at finish).
+            if (!prevActive && m_havePrev)
+                m_vdv4[a] -= pow4(orZero(m_prev.vdv[a]));
+        }
+    }
+    if (!m_havePrev)
+        m_firstActive = x.ativo;
+    m_prev = x;
+    m_havePrev = true;
+}
+
+Result<VibComponentStats> VibComponentAccumulator::finish(double dt, const VibAxisSetup& axes) const
 {
     if (!(dt > 0))
         return Status::warning(QStringLiteral("O intervalo de registro da avaliação (InterDL) deve ser maior que "
                                               "zero; o componente não foi calculado."));
-    VibComponentStats s;
-    double sum2[3] = {0, 0, 0};
-    double vdv4[3] = {0, 0, 0};
-    bool first = true;
-    for (size_t i = 0; i < samples.size(); ++i) {
-        const VibSample& x = samples[i];
-        if (!x.ativo)
-            continue;
-        ++s.activeSamples;
-        const bool runStarts = i == 0 || !samples[i - 1].ativo;
-        const bool runEnds = i + 1 == samples.size() || !samples[i + 1].ativo;
-        for (int a = 0; a < 3; ++a) {
-            const double am = orZero(x.am[a]);
-            sum2[a] += am * am;
-            if (first) {
-                s.vmax[a] = orZero(x.vmax[a]);
-                s.vmin[a] = orZero(x.vmin[a]);
-                s.vpico[a] = orZero(x.vpico[a]);
-                s.vpp[a] = orZero(x.vpp[a]);
-            } else {
-                s.vmax[a] = std::max(s.vmax[a], orZero(x.vmax[a]));
-                s.vmin[a] = std::min(s.vmin[a], orZero(x.vmin[a]));
-                s.vpico[a] = std::max(s.vpico[a], orZero(x.vpico[a]));
-                s.vpp[a] = std::max(s.vpp[a], orZero(x.vpp[a]));
-            }
-            if (runStarts) {
-                const double before = i == 0 ? (vdvBefore ? orZero(vdvBefore[a]) : 0.0) : orZero(samples[i - 1].vdv[a]);
-                vdv4[a] -= pow4(before);
-            }
-            if (runEnds)
-                vdv4[a] += pow4(orZero(x.vdv[a]));
-        }
-        first = false;
-    }
-    if (s.activeSamples == 0)
+    if (m_s.activeSamples == 0)
         return Status::warning(QStringLiteral("O componente não tem amostras ativas; nada foi calculado."));
+    VibComponentStats s = m_s;
+    double vdv4[3] = {m_vdv4[0], m_vdv4[1], m_vdv4[2]};
+    for (int a = 0; a < 3; ++a) {
+        if (m_havePrev && m_prev.ativo)  // the last run ends with the last sample
+            vdv4[a] += pow4(orZero(m_prev.vdv[a]));
+        if (m_firstActive)  // the first run starts from the value before the component
+            vdv4[a] -= pow4(m_before[a]);
+    }
     s.tempoAmost = std::llround(s.activeSamples * dt);
     double fc = 0;
     for (int a = 0; a < 3; ++a) {
-        s.am[a] = std::sqrt(sum2[a] / s.activeSamples);
+        s.am[a] = std::sqrt(m_sum2[a] / s.activeSamples);
         // A meter whose cumulative value drops (a reset) adds nothing negative.
         s.vdv[a] = std::pow(std::max(0.0, vdv4[a]), 0.25);
         s.fcAxis[a] = s.am[a] > 0 ? s.vpico[a] / s.am[a] : 0.0;
@@ -86,6 +106,15 @@ Result<VibComponentStats> computeVibComponent(const std::vector<VibSample>& samp
     const double kz = vibAxisFactor(axes, u'Z') * s.am[2];
     s.arep = std::sqrt(kx * kx + ky * ky + kz * kz);
     return s;
+}
+
+Result<VibComponentStats> computeVibComponent(const std::vector<VibSample>& samples, double dt,
+                                              const VibAxisSetup& axes, const double vdvBefore[3])
+{
+    VibComponentAccumulator acc(vdvBefore);
+    for (const VibSample& s : samples)
+        acc.add(s);
+    return acc.finish(dt, axes);
 }
 
 Status checkVibComponent(VibComponentInput& in)

@@ -76,6 +76,26 @@ struct VibComponentStats {
 Result<VibComponentStats> computeVibComponent(const std::vector<VibSample>& samples, double dt,
                                               const VibAxisSetup& axes, const double vdvBefore[3] = nullptr);
 
+// The same figures fed one sample at a time, in sequence (a component may
+// hold 100,000 samples; nothing of them is kept).
+class VibComponentAccumulator {
+public:
+    explicit VibComponentAccumulator(const double vdvBefore[3] = nullptr);
+    // The meter's value before the component may be set after the samples.
+    void setVdvBefore(const double vdvBefore[3]);
+    void add(const VibSample& s);
+    Result<VibComponentStats> finish(double dt, const VibAxisSetup& axes) const;
+
+private:
+    VibComponentStats m_s;
+    double m_sum2[3] = {0, 0, 0};
+    double m_vdv4[3] = {0, 0, 0};
+    double m_before[3] = {0, 0, 0};
+    VibSample m_prev;
+    bool m_havePrev = false;
+    bool m_firstActive = false;
+};
+
 // Inputs of a component's exposure (tb_vib_comCA/CB).
 struct VibComponentInput {
     qint64 tempoAmost = 0;   // seconds

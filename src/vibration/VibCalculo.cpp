@@ -122,22 +122,32 @@ Status computeAndWrite(QSqlDatabase& db, VibCanal canal, qint64 idCom)
     // Samples in their sequence (Seq, as copied from the history). They are
     // read in storage order, which is the sequence order when the component
     // was built in one go; otherwise the read is repeated sorted by time.
-    std::vector<VibSample> samples;
     QVariant firstData, firstHora;
-    auto readSamples = [&](bool sorted) {
-        samples.clear();
-        samples.reserve(4096);
+    bool unstamped = false;  // a sample without the evaluation's ID
+    auto readSamples = [&](bool sorted, VibComponentAccumulator& acc) {
+        unstamped = false;
         db::SqliteCursor c(db,
                            QStringLiteral("select ATIVO, VMedAMR_X, VMedAMR_Y, VMedAMR_Z, VMax_X, VMax_Y, VMax_Z, "
                                           "VMin_X, VMin_Y, VMin_Z, VPico_X, VPico_Y, VPico_Z, VPicoPico_X, VPicoPico_Y, "
-                                          "VPicoPico_Z, VVDVj_X, VVDVj_Y, VVDVj_Z, Seq, Data, Hora from %1 "
+                                          "VPicoPico_Z, VVDVj_X, VVDVj_Y, VVDVj_Z, Seq, ID_VIB, Data, Hora from %1 "
                                           "where ID_Com = ? order by %2")
                                .arg(t.samples, sorted ? QStringLiteral("Data, Hora, Seq, ID") : QStringLiteral("ID")),
                            {idCom});
         double lastSeq = -std::numeric_limits<double>::infinity();
-        bool inOrder = true;
+        bool first = true;
+        VibSample s;
         while (c.next()) {
-            VibSample s;
+            if (first) {
+                firstData = c.value(21);
+                firstHora = c.value(22);
+                first = false;
+            }
+            if (!sorted) {
+                const double seq = c.number(19);
+                if (!(seq > lastSeq))
+                    return false;
+                lastSeq = seq;
+            }
             s.ativo = c.isNull(0) || c.int64(0) != 0;
             for (int a = 0; a < 3; ++a) {
                 s.am[a] = c.number(1 + a);
@@ -147,26 +157,23 @@ Status computeAndWrite(QSqlDatabase& db, VibCanal canal, qint64 idCom)
                 s.vpp[a] = c.number(13 + a);
                 s.vdv[a] = c.number(16 + a);
             }
-            const double seq = c.number(19);
-            if (!sorted && !(seq > lastSeq))
-                inOrder = false;
-            lastSeq = seq;
-            if (samples.empty()) {
-                firstData = c.value(20);
-                firstHora = c.value(21);
-            }
-            samples.push_back(s);
+            if (c.isNull(20) || c.int64(20) != idVib)
+                unstamped = true;
+            acc.add(s);
         }
         if (!c.error().isEmpty())
             throw DbError(c.error().toStdString());
-        return inOrder;
+        return true;
     };
-    if (!readSamples(false))
-        readSamples(true);
+    VibComponentAccumulator acc;
+    if (!readSamples(false, acc)) {
+        acc = VibComponentAccumulator();
+        readSamples(true, acc);
+    }
 
     // The meter's cumulative VDV at the end of the history interval before the component.
     double before[3] = {0, 0, 0};
-    if (!samples.empty() && !firstData.isNull() && !firstHora.isNull()) {
+    if (!firstData.isNull() && !firstHora.isNull()) {
         const QString ch = QString(t.letter);
         QSqlQuery q = run(db,
                           QStringLiteral("select VVDVj_%1X, VVDVj_%1Y, VVDVj_%1Z from tb_vib_med where ID_Vib = ? and "
@@ -177,8 +184,9 @@ Status computeAndWrite(QSqlDatabase& db, VibCanal canal, qint64 idCom)
             for (int a = 0; a < 3; ++a)
                 before[a] = q.value(a).isNull() ? 0.0 : q.value(a).toDouble();
     }
+    acc.setVdvBefore(before);
 
-    Result<VibComponentStats> r = computeVibComponent(samples, setup.dt, setup.axes, before);
+    Result<VibComponentStats> r = acc.finish(setup.dt, setup.axes);
     if (!r)
         return r.status();
     const VibComponentStats& s = *r;
@@ -187,6 +195,9 @@ Status computeAndWrite(QSqlDatabase& db, VibCanal canal, qint64 idCom)
                        "VDVexpjiz = 0, FC = ?, TempoAmost = ? where ID = ?")
             .arg(t.comp),
         {s.arep, s.vdv[0], s.vdv[1], s.vdv[2], s.fc, durationToDb(s.tempoAmost), idCom});
+    // The samples carry their evaluation's ID from the component's first calculation on.
+    if (unstamped)
+        run(db, QStringLiteral("update %1 set ID_VIB = ? where ID_Com = ?").arg(t.samples), {idVib, idCom});
     run(db, QStringLiteral("delete from %1 where ID_Com = ?").arg(t.finals), {idCom});
     const char* names[3] = {"X", "Y", "Z"};
     for (int a = 0; a < 3; ++a)
@@ -268,9 +279,6 @@ Status validarComponente(QSqlDatabase& db, VibCanal canal, qint64 idCom, VibPrin
             return Status::ok();
         }
         const EvaluationSetup setup = readSetup(db, t, idVib);
-        // Only rows not yet carrying the evaluation are written (a component may hold 100,000 samples).
-        run(db, QStringLiteral("update %1 set ID_VIB = ? where ID_Com = ? and (ID_VIB is null or ID_VIB <> ?)").arg(t.samples),
-            {idVib, idCom, idVib});
         const VibComponentExposure e = extrapolateVibComponent(in, setup.axes);
         run(db, QStringLiteral("update %1 set TempoTotalExp = ?, TempoExpTotJornada = ? where ID = ?").arg(t.comp),
             {durationToDb(e.tempoTotalExp), durationToDb(e.tempoExpTotJornada), idCom});

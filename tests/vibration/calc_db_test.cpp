@@ -38,12 +38,13 @@ protected:
     }
 
     // A component of 4 samples: X .3/.4/.3/.4, Y .2, Z .5/.5/.6/.6; cumulative VDV X 3, 3.2, 3.5, 4.
-    qint64 component(const QString& canal, QList<qint64>* sampleIds = nullptr)
+    qint64 component(const QString& canal, QList<qint64>* sampleIds = nullptr, bool storedBackwards = false)
     {
         const qint64 id = inserir(db, QStringLiteral("tb_vib_comC") + canal,
                                   {{"ID_Vib", idVib}, {"NRep", 1}, {"NCiclo", 1}, {"TempoExp", "1899-12-30 00:00:00"}});
         const double x[4] = {.3, .4, .3, .4}, z[4] = {.5, .5, .6, .6}, vdv[4] = {3, 3.2, 3.5, 4};
-        for (int i = 0; i < 4; ++i) {
+        for (int k = 0; k < 4; ++k) {
+            const int i = storedBackwards ? 3 - k : k;
             const qint64 s = inserir(
                 db, QStringLiteral("tb_vib_res_c_avC") + canal,
                 {{"ID_Com", id}, {"Seq", i + 1}, {"Data", "2024-03-12 00:00:00"},
@@ -51,7 +52,7 @@ protected:
                  {"VMedAMR_Z", z[i]}, {"VPico_X", 1.0}, {"VPico_Y", 1.0}, {"VPico_Z", 1.0}, {"VMax_X", 0.9},
                  {"VMin_X", 0.01}, {"VVDVj_X", vdv[i]}, {"ATIVO", 1}});
             if (sampleIds)
-                *sampleIds << s;
+                sampleIds->insert(storedBackwards ? 0 : sampleIds->size(), s);
         }
         return id;
     }
@@ -97,6 +98,7 @@ TEST_F(VibCalculoTest, ComponentFiguresOfEitherChannel)
         EXPECT_EQ(value(QStringLiteral("select count(*) from %1 where ID_Com = ?").arg(finals), {id}).toInt(), 3);
         EXPECT_NEAR(value(QStringLiteral("select VMedAMR from %1 where ID_Com = ? and Eixo = 'Z'").arg(finals), {id}).toDouble(),
                     .5523, 5e-5);
+        EXPECT_EQ(value(QStringLiteral("select count(*) from tb_vib_res_c_avC%1 where ID_VIB = ?").arg(letter), {idVib}).toInt(), 4);
     }
 }
 
@@ -104,8 +106,10 @@ TEST_F(VibCalculoTest, ComponentFiguresOfEitherChannel)
 // samples, the same way after a cut and after including them again.
 TEST_F(VibCalculoTest, CutAndRedefineRecomputeFromActiveSamples)
 {
+  for (bool backwards : {false, true}) {  // samples stored out of sequence are read in sequence
+    SCOPED_TRACE(backwards ? "stored backwards" : "stored in sequence");
     QList<qint64> samples;
-    const qint64 id = component(QStringLiteral("A"), &samples);
+    const qint64 id = component(QStringLiteral("A"), &samples, backwards);
     VibPrintFlags flags;
     ASSERT_TRUE(cortarAmostras(db, VibCanal::A, id, {samples[1]}, &flags).isOk());
     EXPECT_EQ(value(QStringLiteral("select TempoAmost from tb_vib_comCA where ID = ?"), {id}).toString(),
@@ -120,6 +124,8 @@ TEST_F(VibCalculoTest, CutAndRedefineRecomputeFromActiveSamples)
               u"1899-12-30 00:00:04");
     EXPECT_NEAR(value(QStringLiteral("select VMedAMR from tb_vib_res_f_avCA where ID_Com = ? and Eixo = 'X'"), {id}).toDouble(),
                 .35355, 5e-5);
+    EXPECT_NEAR(value(QStringLiteral("select VDVjix from tb_vib_comCA where ID = ?"), {id}).toDouble(), 3.9360, 1e-4);
+  }
 }
 
 TEST_F(VibCalculoTest, ZeroIntervalIsRefusedAndChangesNothing)
@@ -168,7 +174,6 @@ TEST_F(VibCalculoTest, ValidationCorrectsInputsOrExtrapolates)
               u"1899-12-30 04:00:00");
     // 1.4 x 3.9360 x (14400 / 4)^(1/4) = 1.4 x 3.9360 x 7.7460 = 42.68
     EXPECT_DOUBLE_EQ(value(QStringLiteral("select VDVexpjix from tb_vib_comCA where ID = ?"), {id}).toDouble(), 42.68);
-    EXPECT_EQ(value(QStringLiteral("select count(*) from tb_vib_res_c_avCA where ID_VIB = ?"), {idVib}).toInt(), 4);
 }
 
 TEST_F(VibCalculoTest, ChannelResultIsWrittenOrLeftAsItWas)
