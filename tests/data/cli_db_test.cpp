@@ -1,10 +1,13 @@
-// qhs-cli db init / db maintain / db build-reference.
+// qhs-cli db init / db maintain / db build-reference, and what every command
+// shares: the global options, "help", and a clean standard error.
 
 #include "DataTestUtil.h"
 #include "TestSupport.h"
 #include "data/Schema.h"
 
+#include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <gtest/gtest.h>
 
 using qhs::test::ScratchDir;
@@ -17,9 +20,10 @@ struct CliRun {
     QString out, err;
 };
 
-CliRun cli(const QStringList& args)
+CliRun cli(const QStringList& args, const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment())
 {
     QProcess p;
+    p.setProcessEnvironment(env);
     p.start(qhs::test::simulatorProgram(), args);
     CliRun r;
     if (!p.waitForFinished(20000)) {
@@ -114,4 +118,90 @@ TEST(CliDb, BuildReferenceRefusesABrokenScript)
     EXPECT_TRUE(r.err.contains(QStringLiteral("nao_existe"))) << r.err.toStdString();
     // No half-built reference is left behind.
     EXPECT_FALSE(QFile::exists(out));
+}
+
+// A machine without a desktop session has no XDG_RUNTIME_DIR; the command line
+// still prints only its own words.
+TEST(CliDb, NoDesktopSessionLeavesStandardErrorClean)
+{
+    ScratchDir dir;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+    env.remove(QStringLiteral("QT_QPA_PLATFORM"));  // qhs-cli chooses offscreen itself
+    const QString db = dir.file(QStringLiteral("w.db"));
+    for (const QStringList& args : {QStringList{QStringLiteral("--db"), db, QStringLiteral("db"), QStringLiteral("init")},
+                                    QStringList{QStringLiteral("help")}}) {
+        const CliRun r = cli(args, env);
+        EXPECT_EQ(r.exitCode, 0) << args.join(u' ').toStdString();
+        EXPECT_EQ(r.err, QString()) << args.join(u' ').toStdString();
+        EXPECT_FALSE(r.out.isEmpty()) << args.join(u' ').toStdString();
+    }
+    // A refused command still says why, and only that.
+    const CliRun r = cli({QStringLiteral("--db"), db, QStringLiteral("db"), QStringLiteral("maintain"),
+                          QStringLiteral("outro")},
+                         env);
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_EQ(r.err, QStringLiteral("Uso: db maintain calorva|acudose|tremora [--ref Up1.db]\n"));
+}
+
+// "help" lists each command's usage with a description line under it.
+TEST(CliDb, HelpDescribesEveryCommand)
+{
+    const CliRun r = cli({QStringLiteral("help")});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    const QStringList lines = r.out.split(u'\n');
+    const QStringList comandos{QStringLiteral("db build-reference --sql FILE --out FILE"),
+                               QStringLiteral("db init"),
+                               QStringLiteral("db maintain calorva|acudose|tremora [--ref Up1.db]"),
+                               QStringLiteral("dos cut ID --first READING_ID --last READING_ID --reason TEXT"),
+                               QStringLiteral("dos delete --port PATH [--baud N] NUMBER"),
+                               QStringLiteral("dos download --port PATH [--baud N] (--all | NUMBER...)"),
+                               QStringLiteral("dos import-txt FILE --serial DIGITS10 [--firmware TEXT]"),
+                               QStringLiteral("dos list --port PATH [--baud N]"),
+                               QStringLiteral("dos recalc ID [--keep-lavg]"),
+                               QStringLiteral("dos report ID --pdf OUT [--profile NAME]"),
+                               QStringLiteral("dos restore ID"),
+                               QStringLiteral("dos show ID"),
+                               QStringLiteral("dos stats ID")};
+    for (const QString& c : comandos) {
+        const qsizetype i = lines.indexOf(QStringLiteral("  ") + c);
+        ASSERT_GE(i, 0) << c.toStdString();
+        ASSERT_LT(i + 1, lines.size());
+        // The description: indented further, a sentence in its own line.
+        EXPECT_TRUE(lines[i + 1].startsWith(QStringLiteral("      ")) && lines[i + 1].trimmed().size() > 10)
+            << c.toStdString() << ": " << lines[i + 1].toStdString();
+    }
+    const qsizetype sim = lines.indexOf(QRegularExpression(QStringLiteral("^  sim acudose .*")));
+    ASSERT_GE(sim, 0);
+    EXPECT_FALSE(lines[sim + 1].trimmed().isEmpty());
+    // "--help" is the same list; no command at all is a usage error with it.
+    EXPECT_EQ(cli({QStringLiteral("--help")}).out, r.out);
+    const CliRun nada = cli({});
+    EXPECT_EQ(nada.exitCode, 2);
+    EXPECT_EQ(nada.out, r.out);
+}
+
+TEST(CliDb, UnknownWordsAreUsageErrors)
+{
+    ScratchDir dir;
+    const QString db = dir.file(QStringLiteral("w.db"));
+    struct Caso {
+        QStringList args;
+        const char* erro;
+    } casos[] = {
+        {{QStringLiteral("--depurar"), QStringLiteral("db"), QStringLiteral("init")}, "Opção desconhecida: --depurar\n"},
+        {{QStringLiteral("--db"), db, QStringLiteral("db"), QStringLiteral("apagar")}, "Comando desconhecido: db apagar\n"},
+        // An option the command does not know, and one without its value.
+        {{QStringLiteral("--db"), db, QStringLiteral("db"), QStringLiteral("init"), QStringLiteral("--force")},
+         "Uso: db init\n"},
+        {{QStringLiteral("--db"), db, QStringLiteral("db"), QStringLiteral("maintain"), QStringLiteral("acudose"),
+          QStringLiteral("--ref")},
+         "Uso: db maintain calorva|acudose|tremora [--ref Up1.db]\n"},
+    };
+    for (const Caso& c : casos) {
+        const CliRun r = cli(c.args);
+        EXPECT_EQ(r.exitCode, 2) << c.args.join(u' ').toStdString();
+        EXPECT_EQ(r.err, QString::fromUtf8(c.erro)) << c.args.join(u' ').toStdString();
+    }
+    EXPECT_FALSE(QFile::exists(db));  // nothing was run
 }

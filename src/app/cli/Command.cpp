@@ -7,16 +7,102 @@
 
 namespace qhs::cli {
 
+// Every area's commands. A new area (heat, vibration, exchange ...) adds its
+// cli_<area>.cpp with its register function and one line here.
+namespace {
+using RegisterFn = void (*)(Registry&);
+const RegisterFn kAreas[] = {
+    registerDbCommands,          // db ...
+    registerDosLinkCommands,     // dos list, download, delete
+    registerDosRecordCommands,   // dos import-txt
+    registerDosCalcCommands,     // dos recalc, cut, restore, stats, show
+    registerDosReportCommands,   // dos report
+    registerSimCommands,         // sim ...
+};
+}  // namespace
+
+void registerAllCommands(Registry& r)
+{
+    for (RegisterFn fn : kAreas)
+        fn(r);
+}
+
+// --- Arguments ------------------------------------------------------------------------
+
+Args::Args(const QList<QCommandLineOption>& options, const QStringList& words) : m_words(words)
+{
+    QCommandLineParser parser;
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+    parser.setOptionsAfterPositionalArgumentsMode(QCommandLineParser::ParseAsOptions);
+    parser.addOptions(options);
+    // The parser takes the first word as the program's name.
+    m_ok = parser.parse(QStringList{QStringLiteral("qhs-cli")} + words);
+    if (!m_ok)
+        return;
+    m_positional = parser.positionalArguments();
+    for (const QCommandLineOption& o : options) {
+        const QString name = o.names().first();
+        if (!parser.isSet(name))
+            continue;
+        // A flag has no value; it is there all the same.
+        m_values.insert(name, o.valueName().isEmpty() ? QStringList() : parser.values(name));
+    }
+}
+
+Args Args::raw(const QStringList& words)
+{
+    Args a;
+    a.m_words = words;
+    a.m_positional = words;
+    a.m_ok = true;
+    return a;
+}
+
+QCommandLineOption option(const QString& name, const QString& valueName)
+{
+    return QCommandLineOption(name, QString(), valueName);
+}
+
+QCommandLineOption flag(const QString& name)
+{
+    return QCommandLineOption(name);
+}
+
+int usage(Context& ctx, const Args& args)
+{
+    *ctx.err << "Uso: " << args.usage() << Qt::endl;
+    return 2;
+}
+
+int report(Context& ctx, const Status& status)
+{
+    if (!status.message().isEmpty())
+        *ctx.err << status.message() << Qt::endl;
+    return status.isOk() ? 0 : 1;
+}
+
+std::optional<qint64> parseId(const QString& text)
+{
+    bool ok = false;
+    const qint64 v = text.toLongLong(&ok);
+    if (!ok || v <= 0)
+        return std::nullopt;
+    return v;
+}
+
+// --- Database -------------------------------------------------------------------------
+
 std::optional<QSqlDatabase> openWorkingDatabase(Context& ctx)
 {
-    try {
-        QSqlDatabase db = data::openDatabase(ctx.dbPath);
-        data::ensureSchema(db);
-        return db;
-    } catch (const std::exception& e) {
-        *ctx.err << "Falha ao abrir o banco de dados: " << QString::fromUtf8(e.what()) << Qt::endl;
+    Result<QSqlDatabase> db = data::openDatabase(ctx.dbPath);
+    Status st = db.status();
+    if (db)
+        st = data::ensureSchema(*db).status();
+    if (!st) {
+        *ctx.err << "Falha ao abrir o banco de dados: " << st.message() << Qt::endl;
         return std::nullopt;
     }
+    return *db;
 }
 
 int withDatabase(Context& ctx, const std::function<int(QSqlDatabase&)>& fn)
@@ -32,9 +118,28 @@ int withDatabase(Context& ctx, const std::function<int(QSqlDatabase&)>& fn)
     }
 }
 
+// --- Registry -------------------------------------------------------------------------
+
+void Registry::add(Command cmd)
+{
+    const QString name = cmd.name;
+    m_commands[name] = std::move(cmd);
+}
+
 void Registry::add(const QString& name, const QString& usage, CommandFn fn)
 {
-    m_commands[name] = Command{usage, std::move(fn)};
+    Command c;
+    c.name = name;
+    QString u = usage;
+    const int sep = u.indexOf(QStringLiteral("   "));
+    if (sep >= 0) {
+        c.description = u.mid(sep).trimmed();
+        u = u.left(sep).trimmed();
+    }
+    c.arguments = u.startsWith(name) ? u.mid(name.size()).trimmed() : u;
+    c.rawWords = true;
+    c.run = [fn = std::move(fn)](Context& ctx, const Args& a) { return fn(ctx, a.words()); };
+    add(std::move(c));
 }
 
 const Command* Registry::find(QStringList& args) const
@@ -52,12 +157,70 @@ const Command* Registry::find(QStringList& args) const
     return nullptr;
 }
 
-QStringList Registry::usages() const
+int Registry::run(const Command& cmd, Context& ctx, const QStringList& args) const
+{
+    Args a = cmd.rawWords ? Args::raw(args) : Args(cmd.options, args);
+    a.m_usage = cmd.usage();
+    if (!a.ok())
+        return usage(ctx, a);
+    return cmd.run(ctx, a);
+}
+
+QStringList Registry::help() const
 {
     QStringList lines;
-    for (const auto& [name, cmd] : m_commands)
-        lines << QStringLiteral("  qhs-cli [--db PATH] ") + cmd.usage;
+    lines << QStringLiteral("Uso: qhs-cli [--db PATH] COMANDO [ARGUMENTOS]") << QString()
+          << QStringLiteral("  --db PATH   banco de dados de trabalho (padrão: Database/ibugttalvern.db na pasta atual)")
+          << QString() << QStringLiteral("Comandos:");
+    for (const auto& [name, cmd] : m_commands) {
+        lines << QStringLiteral("  ") + cmd.usage();
+        lines << QStringLiteral("      ") + cmd.description;
+    }
     return lines;
+}
+
+// --- The program ----------------------------------------------------------------------
+
+int runCommandLine(const QStringList& arguments, Context& ctx)
+{
+    Registry registry;
+    registerAllCommands(registry);
+
+    // Global options come before the command; everything after the command's
+    // first word belongs to it.
+    QCommandLineParser global;
+    global.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+    global.setOptionsAfterPositionalArgumentsMode(QCommandLineParser::ParseAsPositionalArguments);
+    const QCommandLineOption db(QStringLiteral("db"), QString(), QStringLiteral("PATH"));
+    const QCommandLineOption ajuda(QStringLiteral("help"));
+    global.addOption(db);
+    global.addOption(ajuda);
+    if (!global.parse(QStringList{QStringLiteral("qhs-cli")} + arguments)) {
+        const QStringList desconhecidas = global.unknownOptionNames();
+        if (!desconhecidas.isEmpty())
+            *ctx.err << "Opção desconhecida: --" << desconhecidas.first() << Qt::endl;
+        else
+            *ctx.err << registry.help().first() << Qt::endl;
+        return 2;
+    }
+    if (global.isSet(db))
+        ctx.dbPath = global.value(db);
+    QStringList args = global.positionalArguments();
+    const bool pediuAjuda = global.isSet(ajuda) || (!args.isEmpty() && args.first() == u"help");
+    if (args.isEmpty() || pediuAjuda) {
+        for (const QString& line : registry.help())
+            *ctx.out << line << Qt::endl;
+        return pediuAjuda ? 0 : 2;
+    }
+    const Command* cmd = registry.find(args);
+    if (!cmd) {
+        *ctx.err << "Comando desconhecido: " << args.join(u' ') << Qt::endl;
+        return 2;
+    }
+    const int rc = registry.run(*cmd, ctx, args);
+    ctx.out->flush();
+    ctx.err->flush();
+    return rc;
 }
 
 }  // namespace qhs::cli

@@ -15,19 +15,12 @@ namespace {
 
 // Runs an SQL script (statements separated by ";" at the end of a line) into a
 // new database file. Used by the build to make the reference database.
-int buildReference(Context& ctx, const QStringList& args)
+int buildReference(Context& ctx, const Args& a)
 {
-    QString sqlPath, outPath;
-    for (int i = 0; i + 1 < args.size(); i += 2) {
-        if (args[i] == u"--sql")
-            sqlPath = args[i + 1];
-        else if (args[i] == u"--out")
-            outPath = args[i + 1];
-    }
-    if (sqlPath.isEmpty() || outPath.isEmpty()) {
-        *ctx.err << "Uso: db build-reference --sql FILE --out FILE" << Qt::endl;
-        return 2;
-    }
+    const QString sqlPath = a.value(QStringLiteral("sql"));
+    const QString outPath = a.value(QStringLiteral("out"));
+    if (sqlPath.isEmpty() || outPath.isEmpty() || !a.positional().isEmpty())
+        return usage(ctx, a);
     if (!QFile::exists(sqlPath)) {
         *ctx.err << "Arquivo não encontrado: " << sqlPath << Qt::endl;
         return 1;
@@ -35,10 +28,14 @@ int buildReference(Context& ctx, const QStringList& args)
     QFile::remove(outPath);
     int rc = 0;
     {
-        QSqlDatabase db = data::openDatabase(outPath, QStringLiteral("reference-build"));
-        QString error;
-        if (!data::runSqlFile(db, sqlPath, &error)) {
-            *ctx.err << "Erro no script: " << error << Qt::endl;
+        Result<QSqlDatabase> opened = data::openDatabase(outPath, QStringLiteral("reference-build"));
+        if (!opened) {
+            *ctx.err << opened.message() << Qt::endl;
+            return 1;
+        }
+        QSqlDatabase db = *opened;
+        if (const Status st = data::runSqlFile(db, sqlPath); !st) {
+            *ctx.err << "Erro no script: " << st.message() << Qt::endl;
             rc = 1;
         } else {
             // A single self-contained file, without WAL companions.
@@ -54,40 +51,34 @@ int buildReference(Context& ctx, const QStringList& args)
 }
 
 // db init: creates the working database or brings it to the current layout.
-int init(Context& ctx, const QStringList& args)
+int init(Context& ctx, const Args& a)
 {
-    if (!args.isEmpty()) {
-        *ctx.err << "Uso: db init" << Qt::endl;
-        return 2;
-    }
-    try {
-        QSqlDatabase db = data::openDatabase(ctx.dbPath);
-        const data::SchemaReport report = data::ensureSchema(db);
-        const QStringList lines = report.lines();
-        for (const QString& l : lines)
-            *ctx.out << l << Qt::endl;
-        if (lines.isEmpty())
-            *ctx.out << "Banco de dados já está atualizado: " << ctx.dbPath << Qt::endl;
-    } catch (const std::exception& e) {
-        *ctx.err << QString::fromUtf8(e.what()) << Qt::endl;
+    if (!a.positional().isEmpty())
+        return usage(ctx, a);
+    Result<QSqlDatabase> db = data::openDatabase(ctx.dbPath);
+    if (!db) {
+        *ctx.err << db.message() << Qt::endl;
         return 1;
     }
+    const Result<data::SchemaReport> report = data::ensureSchema(*db);
+    if (!report) {
+        *ctx.err << report.message() << Qt::endl;
+        return 1;
+    }
+    const QStringList lines = report->lines();
+    for (const QString& l : lines)
+        *ctx.out << l << Qt::endl;
+    if (lines.isEmpty())
+        *ctx.out << "Banco de dados já está atualizado: " << ctx.dbPath << Qt::endl;
     return 0;
 }
 
 // db maintain calorva|acudose|tremora [--ref PATH]: runs a maintenance list.
-int maintain(Context& ctx, const QStringList& args)
+int maintain(Context& ctx, const Args& a)
 {
-    QString which, refPath;
-    for (int i = 0; i < args.size(); ++i) {
-        if (args[i] == u"--ref" && i + 1 < args.size())
-            refPath = args[++i];
-        else if (which.isEmpty())
-            which = args[i].toLower();
-        else
-            which = QStringLiteral("?");
-    }
-    using Fn = data::MaintenanceResult (*)(QSqlDatabase&, const QString&, const data::ProgressFn&);
+    const QString which = a.positional().size() == 1 ? a.positional().first().toLower() : QString();
+    const QString refPath = a.value(QStringLiteral("ref"));
+    using Fn = Result<data::MaintenanceReport> (*)(QSqlDatabase&, const QString&, const data::ProgressFn&);
     Fn fn = nullptr;
     if (which == u"calorva")
         fn = data::EstruturaCalorva;
@@ -95,25 +86,21 @@ int maintain(Context& ctx, const QStringList& args)
         fn = data::EstruturaAcudose;
     else if (which == u"tremora")
         fn = data::EstruturaTremora;
-    if (!fn) {
-        *ctx.err << "Uso: db maintain calorva|acudose|tremora [--ref Up1.db]" << Qt::endl;
-        return 2;
-    }
-    data::MaintenanceResult result;
-    try {
-        QSqlDatabase db = data::openDatabase(ctx.dbPath);
-        // Progress lines go to standard output as they come; the closing line
-        // and the error are written below.
-        result = fn(db, refPath, [&ctx](const QString& line) {
-            if (!line.startsWith(QStringLiteral("Erro: ")) && line != QString::fromUtf8(data::kMaintenanceDone))
-                *ctx.out << line << Qt::endl;
-        });
-    } catch (const std::exception& e) {
-        *ctx.err << QString::fromUtf8(e.what()) << Qt::endl;
+    if (!fn)
+        return usage(ctx, a);
+    Result<QSqlDatabase> db = data::openDatabase(ctx.dbPath);
+    if (!db) {
+        *ctx.err << db.message() << Qt::endl;
         return 1;
     }
-    if (!result.ok) {
-        *ctx.err << result.error << Qt::endl;
+    // Progress lines go to standard output as they come; the closing line
+    // and the error are written below.
+    const Result<data::MaintenanceReport> result = fn(*db, refPath, [&ctx](const QString& line) {
+        if (!line.startsWith(QStringLiteral("Erro: ")) && line != QString::fromUtf8(data::kMaintenanceDone))
+            *ctx.out << line << Qt::endl;
+    });
+    if (!result) {
+        *ctx.err << result.message() << Qt::endl;
         return 1;
     }
     *ctx.out << data::kMaintenanceDone << Qt::endl;
@@ -124,11 +111,15 @@ int maintain(Context& ctx, const QStringList& args)
 
 void registerDbCommands(Registry& r)
 {
-    r.add(QStringLiteral("db build-reference"), QStringLiteral("db build-reference --sql FILE --out FILE"),
-          buildReference);
-    r.add(QStringLiteral("db init"), QStringLiteral("db init"), init);
-    r.add(QStringLiteral("db maintain"), QStringLiteral("db maintain calorva|acudose|tremora [--ref Up1.db]"),
-          maintain);
+    r.add({QStringLiteral("db build-reference"), QStringLiteral("--sql FILE --out FILE"),
+           QStringLiteral("Cria o banco de referência (Up1.db) a partir de um script SQL."),
+           {option(QStringLiteral("sql"), QStringLiteral("FILE")), option(QStringLiteral("out"), QStringLiteral("FILE"))},
+           buildReference});
+    r.add({QStringLiteral("db init"), QString(),
+           QStringLiteral("Cria o banco de dados de trabalho ou atualiza a sua estrutura."), {}, init});
+    r.add({QStringLiteral("db maintain"), QStringLiteral("calorva|acudose|tremora [--ref Up1.db]"),
+           QStringLiteral("Executa a manutenção da estrutura do Calorva, do Acudose ou do Tremora."),
+           {option(QStringLiteral("ref"), QStringLiteral("Up1.db"))}, maintain});
 }
 
 }  // namespace qhs::cli

@@ -3,21 +3,12 @@
 // the exit status is 0 on success, 1 when the operation stopped, 2 on usage.
 
 #include "app/cli/Command.h"
-#include "data/Database.h"
-#include "data/Schema.h"
 #include "noise/Corte.h"
 #include "noise/Estatistica.h"
+#include "noise/EvaluationJson.h"
 #include "noise/Recalculo.h"
 
 #include <QJsonDocument>
-#include <QJsonObject>
-#include <QJsonValue>
-#include <QSqlError>
-#include <QSqlQuery>
-#include <QSqlRecord>
-#include <exception>
-#include <functional>
-#include <optional>
 
 namespace qhs::cli {
 
@@ -25,105 +16,57 @@ namespace {
 
 using namespace qhs::noise;
 
-std::optional<qint64> lerId(const QString& s)
+// The one positional word of a command that takes only an evaluation's ID.
+std::optional<qint64> soId(const Args& a)
 {
-    bool ok = false;
-    const qint64 v = s.toLongLong(&ok);
-    if (!ok || v <= 0)
-        return std::nullopt;
-    return v;
+    return a.positional().size() == 1 ? parseId(a.positional().first()) : std::nullopt;
 }
 
-int informar(Context& ctx, const StatusDos& st)
+int recalc(Context& ctx, const Args& a)
 {
-    if (!st.mensagem.isEmpty())
-        *ctx.err << st.mensagem << Qt::endl;
-    return st.ok ? 0 : 1;
-}
-
-int usar(Context& ctx, const char* uso)
-{
-    *ctx.err << "Uso: " << uso << Qt::endl;
-    return 2;
-}
-
-const char* const kUsoRecalc = "dos recalc ID [--keep-lavg]";
-const char* const kUsoCut = "dos cut ID --first READING_ID --last READING_ID --reason TEXT";
-const char* const kUsoRestore = "dos restore ID";
-const char* const kUsoStats = "dos stats ID";
-const char* const kUsoShow = "dos show ID";
-
-int recalc(Context& ctx, const QStringList& args)
-{
-    std::optional<qint64> id;
-    RecalculoOpcoes op;
-    for (const QString& a : args) {
-        if (a == u"--keep-lavg")
-            op.manterLavg = true;
-        else if (!id && (id = lerId(a)))
-            continue;
-        else
-            return usar(ctx, kUsoRecalc);
-    }
+    const std::optional<qint64> id = soId(a);
     if (!id)
-        return usar(ctx, kUsoRecalc);
-    return withDatabase(ctx, [&](QSqlDatabase& db) { return informar(ctx, recalculoNovo(db, *id, op)); });
+        return usage(ctx, a);
+    RecalculoOpcoes op;
+    op.manterLavg = a.isSet(QStringLiteral("keep-lavg"));
+    return withDatabase(ctx, [&](QSqlDatabase& db) { return report(ctx, recalculoNovo(db, *id, op).status()); });
 }
 
-int cut(Context& ctx, const QStringList& args)
+int cut(Context& ctx, const Args& a)
 {
+    const std::optional<qint64> id = soId(a);
+    const std::optional<qint64> primeira = parseId(a.value(QStringLiteral("first")));
+    const std::optional<qint64> ultima = parseId(a.value(QStringLiteral("last")));
+    if (!id || !primeira || !ultima || !a.isSet(QStringLiteral("reason")))
+        return usage(ctx, a);
     PedidoCorte p;
-    std::optional<qint64> id, primeira, ultima;
-    bool temMotivo = false;
-    for (int i = 0; i < args.size(); ++i) {
-        const QString& a = args[i];
-        const bool temValor = i + 1 < args.size();
-        if (a == u"--first" && temValor)
-            primeira = lerId(args[++i]);
-        else if (a == u"--last" && temValor)
-            ultima = lerId(args[++i]);
-        else if (a == u"--reason" && temValor) {
-            p.motivo = args[++i];
-            temMotivo = true;
-        } else if (!id && (id = lerId(a)))
-            continue;
-        else
-            return usar(ctx, kUsoCut);
-    }
-    if (!id || !primeira || !ultima || !temMotivo)
-        return usar(ctx, kUsoCut);
     p.idDos = *id;
     p.idPrimeira = *primeira;
     p.idUltima = *ultima;
-    return withDatabase(ctx, [&](QSqlDatabase& db) { return informar(ctx, removerPeriodo(db, p)); });
+    p.motivo = a.value(QStringLiteral("reason"));
+    return withDatabase(ctx, [&](QSqlDatabase& db) { return report(ctx, removerPeriodo(db, p).status()); });
 }
 
-int restore(Context& ctx, const QStringList& args)
+int restore(Context& ctx, const Args& a)
 {
-    const std::optional<qint64> id = args.size() == 1 ? lerId(args[0]) : std::nullopt;
+    const std::optional<qint64> id = soId(a);
     if (!id)
-        return usar(ctx, kUsoRestore);
-    return withDatabase(ctx, [&](QSqlDatabase& db) { return informar(ctx, restaurarCortes(db, *id)); });
+        return usage(ctx, a);
+    return withDatabase(ctx, [&](QSqlDatabase& db) { return report(ctx, restaurarCortes(db, *id).status()); });
 }
 
-int stats(Context& ctx, const QStringList& args)
+int stats(Context& ctx, const Args& a)
 {
-    const std::optional<qint64> id = args.size() == 1 ? lerId(args[0]) : std::nullopt;
+    const std::optional<qint64> id = soId(a);
     if (!id)
-        return usar(ctx, kUsoStats);
+        return usage(ctx, a);
     return withDatabase(ctx, [&](QSqlDatabase& db) {
-        CabecalhoDos cab;
-        QString erro;
-        if (!lerCabecalho(db, *id, cab, &erro)) {
-            *ctx.err << erro << Qt::endl;
-            return 1;
-        }
-        Estatisticas e;
-        if (!estatistica(db, *id, e, &erro)) {
-            *ctx.err << QString::fromUtf8(kMsgRegistrosIndisponiveis) << ' ' << erro << Qt::endl;
-            return 1;
-        }
-        for (const SerieEstatistica& s : e) {
+        if (const Result<CabecalhoDos> cab = lerCabecalho(db, *id); !cab)
+            return report(ctx, cab.status());
+        const Result<Estatisticas> e = estatistica(db, *id);
+        if (!e)
+            return report(ctx, e.status());
+        for (const SerieEstatistica& s : *e) {
             *ctx.out << s.titulo;
             for (double p : s.percentual)
                 *ctx.out << ' ' << QString::number(p, 'g', 15);
@@ -134,61 +77,16 @@ int stats(Context& ctx, const QStringList& args)
     });
 }
 
-// One row as a JSON object keyed by column name; false when there is none.
-bool linhaJson(QSqlDatabase& db, const QString& sql, qint64 id, QJsonObject& o, QString* erro)
+int show(Context& ctx, const Args& a)
 {
-    QSqlQuery q(db);
-    q.prepare(sql);
-    q.addBindValue(id);
-    if (!q.exec()) {
-        *erro = q.lastError().text();
-        return false;
-    }
-    if (!q.next())
-        return false;
-    const QSqlRecord r = q.record();
-    for (int i = 0; i < r.count(); ++i) {
-        const QVariant v = q.value(i);
-        o.insert(r.fieldName(i), v.isNull() ? QJsonValue(QJsonValue::Null) : QJsonValue::fromVariant(v));
-    }
-    return true;
-}
-
-int show(Context& ctx, const QStringList& args)
-{
-    const std::optional<qint64> id = args.size() == 1 ? lerId(args[0]) : std::nullopt;
+    const std::optional<qint64> id = soId(a);
     if (!id)
-        return usar(ctx, kUsoShow);
+        return usage(ctx, a);
     return withDatabase(ctx, [&](QSqlDatabase& db) {
-        QJsonObject cab, res, tudo;
-        QString erro;
-        if (!linhaJson(db, QStringLiteral("select * from tb_dos_cab where ID = ?"), *id, cab, &erro)) {
-            *ctx.err << (erro.isEmpty() ? QStringLiteral("Avaliação %1 não encontrada.").arg(*id) : erro) << Qt::endl;
-            return 1;
-        }
-        const bool temRes =
-            linhaJson(db, QStringLiteral("select * from tb_dos_res where ID_DOS = ? order by ID"), *id, res, &erro);
-        if (!erro.isEmpty()) {
-            *ctx.err << erro << Qt::endl;
-            return 1;
-        }
-        QSqlQuery q(db);
-        q.prepare(QStringLiteral("select count(*), coalesce(sum(case when coalesce(ATIVO, 0) = 0 then 1 else 0 end), 0) "
-                                 "from tb_dos_lei where ID_DOS = ?"));
-        q.addBindValue(*id);
-        if (!q.exec() || !q.next()) {
-            *ctx.err << q.lastError().text() << Qt::endl;
-            return 1;
-        }
-        const qint64 total = q.value(0).toLongLong();
-        const qint64 ativas = q.value(1).toLongLong();
-        tudo.insert(QStringLiteral("tb_dos_cab"), cab);
-        tudo.insert(QStringLiteral("tb_dos_res"), temRes ? QJsonValue(res) : QJsonValue(QJsonValue::Null));
-        tudo.insert(QStringLiteral("leituras"), total);
-        tudo.insert(QStringLiteral("leituras_ativas"), ativas);
-        tudo.insert(QStringLiteral("leituras_excluidas"), total - ativas);
-        tudo.insert(QStringLiteral("cortes"), contarCortes(db, *id));
-        *ctx.out << QString::fromUtf8(QJsonDocument(tudo).toJson(QJsonDocument::Indented));
+        const Result<QJsonObject> o = avaliacaoJson(db, *id);
+        if (!o)
+            return report(ctx, o.status());
+        *ctx.out << QString::fromUtf8(QJsonDocument(*o).toJson(QJsonDocument::Indented));
         ctx.out->flush();
         return 0;
     });
@@ -198,11 +96,22 @@ int show(Context& ctx, const QStringList& args)
 
 void registerDosCalcCommands(Registry& r)
 {
-    r.add(QStringLiteral("dos recalc"), QString::fromLatin1(kUsoRecalc), recalc);
-    r.add(QStringLiteral("dos cut"), QString::fromLatin1(kUsoCut), cut);
-    r.add(QStringLiteral("dos restore"), QString::fromLatin1(kUsoRestore), restore);
-    r.add(QStringLiteral("dos stats"), QString::fromLatin1(kUsoStats), stats);
-    r.add(QStringLiteral("dos show"), QString::fromLatin1(kUsoShow), show);
+    r.add({QStringLiteral("dos recalc"), QStringLiteral("ID [--keep-lavg]"),
+           QStringLiteral("Recalcula o resultado de uma avaliação a partir das leituras ativas."),
+           {flag(QStringLiteral("keep-lavg"))}, recalc});
+    r.add({QStringLiteral("dos cut"), QStringLiteral("ID --first READING_ID --last READING_ID --reason TEXT"),
+           QStringLiteral("Exclui um período das leituras (área de exclusão) e recalcula."),
+           {option(QStringLiteral("first"), QStringLiteral("READING_ID")),
+            option(QStringLiteral("last"), QStringLiteral("READING_ID")),
+            option(QStringLiteral("reason"), QStringLiteral("TEXT"))},
+           cut});
+    r.add({QStringLiteral("dos restore"), QStringLiteral("ID"),
+           QStringLiteral("Desfaz as áreas de exclusão e restaura o resultado baixado."), {}, restore});
+    r.add({QStringLiteral("dos stats"), QStringLiteral("ID"),
+           QStringLiteral("Imprime a distribuição percentual dos níveis por faixa de 5 dB."), {}, stats});
+    r.add({QStringLiteral("dos show"), QStringLiteral("ID"),
+           QStringLiteral("Mostra em JSON o cabeçalho, o resultado e as contagens de leituras de uma avaliação."), {},
+           show});
 }
 
 }  // namespace qhs::cli

@@ -19,26 +19,29 @@ struct LinkArgs {
     QStringList rest;
 };
 
-bool parseLinkArgs(const QStringList& args, LinkArgs& out)
+// The words every link command shares; false when the port is missing or
+// the rate is not a positive number.
+bool readLinkArgs(const Args& a, LinkArgs& out)
 {
-    for (int i = 0; i < args.size(); ++i) {
-        const QString& a = args[i];
-        if (a == u"--port" && i + 1 < args.size()) {
-            out.port = args[++i];
-        } else if (a == u"--baud" && i + 1 < args.size()) {
-            bool ok = false;
-            out.baud = args[++i].toInt(&ok);
-            if (!ok || out.baud <= 0)
-                return false;
-        } else if (a == u"--all") {
-            out.all = true;
-        } else if (a.startsWith(u"--")) {
+    out.port = a.value(QStringLiteral("port"));
+    if (a.isSet(QStringLiteral("baud"))) {
+        bool ok = false;
+        out.baud = a.value(QStringLiteral("baud")).toInt(&ok);
+        if (!ok || out.baud <= 0)
             return false;
-        } else {
-            out.rest << a;
-        }
     }
+    out.all = a.isSet(QStringLiteral("all"));
+    out.rest = a.positional();
     return !out.port.isEmpty();
+}
+
+QList<QCommandLineOption> linkOptions(bool withAll)
+{
+    QList<QCommandLineOption> o{option(QStringLiteral("port"), QStringLiteral("PATH")),
+                                option(QStringLiteral("baud"), QStringLiteral("N"))};
+    if (withAll)
+        o << flag(QStringLiteral("all"));
+    return o;
 }
 
 // Wires the download's callbacks to the terminal: log and notices to stderr.
@@ -64,13 +67,11 @@ bool connectTo(noise::DosDownload& d, const LinkArgs& a)
     return d.conectar(a.port, a.baud) && d.regra() != noise::DosRule::None;
 }
 
-int dosList(Context& ctx, const QStringList& args)
+int dosList(Context& ctx, const Args& args)
 {
     LinkArgs a;
-    if (!parseLinkArgs(args, a) || a.all || !a.rest.isEmpty()) {
-        *ctx.err << "Uso: dos list --port PATH [--baud N]" << Qt::endl;
-        return 2;
-    }
+    if (!readLinkArgs(args, a) || !a.rest.isEmpty())
+        return usage(ctx, args);
     noise::DosDownload d;
     wire(d, ctx);
     if (!connectTo(d, a))
@@ -83,13 +84,11 @@ int dosList(Context& ctx, const QStringList& args)
     return 0;
 }
 
-int dosDownload(Context& ctx, const QStringList& args)
+int dosDownload(Context& ctx, const Args& args)
 {
     LinkArgs a;
-    if (!parseLinkArgs(args, a) || (a.all == !a.rest.isEmpty())) {
-        *ctx.err << "Uso: dos download --port PATH [--baud N] (--all | NUMBER...)" << Qt::endl;
-        return 2;
-    }
+    if (!readLinkArgs(args, a) || (a.all == !a.rest.isEmpty()))
+        return usage(ctx, args);
     auto opened = openWorkingDatabase(ctx);
     if (!opened)
         return 1;
@@ -121,13 +120,11 @@ int dosDownload(Context& ctx, const QStringList& args)
     return batch.failures == 0 && batch.successes == batch.total ? 0 : 1;
 }
 
-int dosDelete(Context& ctx, const QStringList& args)
+int dosDelete(Context& ctx, const Args& args)
 {
     LinkArgs a;
-    if (!parseLinkArgs(args, a) || a.all || a.rest.size() != 1) {
-        *ctx.err << "Uso: dos delete --port PATH [--baud N] NUMBER" << Qt::endl;
-        return 2;
-    }
+    if (!readLinkArgs(args, a) || a.rest.size() != 1)
+        return usage(ctx, args);
     noise::DosDownload d;
     wire(d, ctx);
     if (!connectTo(d, a))
@@ -139,13 +136,12 @@ int dosDelete(Context& ctx, const QStringList& args)
 
 void registerDosLinkCommands(Registry& r)
 {
-    r.add(QStringLiteral("dos list"), QStringLiteral("dos list --port PATH [--baud N]   lista as avaliacoes do Acudose"),
-          dosList);
-    r.add(QStringLiteral("dos download"),
-          QStringLiteral("dos download --port PATH [--baud N] (--all | NUMBER...)   baixa avaliacoes do Acudose"),
-          dosDownload);
-    r.add(QStringLiteral("dos delete"),
-          QStringLiteral("dos delete --port PATH [--baud N] NUMBER   exclui uma avaliacao do Acudose"), dosDelete);
+    r.add({QStringLiteral("dos list"), QStringLiteral("--port PATH [--baud N]"),
+           QStringLiteral("Lista as avaliações guardadas no Acudose."), linkOptions(false), dosList});
+    r.add({QStringLiteral("dos download"), QStringLiteral("--port PATH [--baud N] (--all | NUMBER...)"),
+           QStringLiteral("Baixa avaliações do Acudose e as grava no banco de dados."), linkOptions(true), dosDownload});
+    r.add({QStringLiteral("dos delete"), QStringLiteral("--port PATH [--baud N] NUMBER"),
+           QStringLiteral("Exclui uma avaliação da memória do Acudose."), linkOptions(false), dosDelete});
 }
 
 }  // namespace qhs::cli

@@ -1,39 +1,26 @@
 // dos import-txt: loads a dosimeter text copy back into the database.
 
 #include "app/cli/Command.h"
-#include "data/Database.h"
-#include "data/Schema.h"
 #include "noise/DosTextCopy.h"
-
-#include <exception>
+#include "noise/DosTextCopyMessages.h"
 
 namespace qhs::cli {
 
 namespace {
 
-int importTxt(Context& ctx, const QStringList& args)
+// The dialogs' CR LF line ends as a terminal's.
+QString linhasTerminal(QString t)
 {
-    QString file, serial, firmware;
-    bool haveSerial = false;
-    for (int i = 0; i < args.size(); ++i) {
-        const QString& a = args[i];
-        if (a == u"--serial" && i + 1 < args.size()) {
-            serial = args[++i];
-            haveSerial = true;
-        } else if (a == u"--firmware" && i + 1 < args.size()) {
-            firmware = args[++i];
-        } else if (!a.startsWith(u"--") && file.isEmpty()) {
-            file = a;
-        } else {
-            file.clear();
-            haveSerial = false;
-            break;
-        }
-    }
-    if (file.isEmpty() || !haveSerial) {
-        *ctx.err << "Uso: dos import-txt FILE --serial DIGITS10 [--firmware TEXT]" << Qt::endl;
-        return 2;
-    }
+    return t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+}
+
+int importTxt(Context& ctx, const Args& a)
+{
+    if (a.positional().size() != 1 || !a.isSet(QStringLiteral("serial")))
+        return usage(ctx, a);
+    const QString file = a.positional().first();
+    const QString serial = a.value(QStringLiteral("serial"));
+    const QString firmware = a.value(QStringLiteral("firmware"));
     if (!noise::isValidDosSerial(serial)) {
         *ctx.err << QString::fromUtf8(noise::kDosSerialInvalid) << Qt::endl;
         return 2;
@@ -49,17 +36,15 @@ int importTxt(Context& ctx, const QStringList& args)
         *err << '[' << level << "] " << text << Qt::endl;
     };
     const noise::DosTextImportResult r = noise::importDosTextCopy(db, file, serial, firmware, log);
-    if (!r.ok()) {
-        *ctx.err << "Falha ao importar o arquivo TXT.\n" << r.store.error << Qt::endl;
+    const noise::DosTxtImportMessages m = noise::dosTxtImportMessages(r);
+    if (!m.status) {
+        *ctx.err << linhasTerminal(m.status.message()) << Qt::endl;
         return 1;
     }
     *ctx.out << r.store.numArquivo << " ok " << r.store.headerId << Qt::endl;
-    if (!r.store.calibrationWarning.isEmpty()) {
-        QString w = r.store.calibrationWarning;
-        w.replace(u'\r', u' ');
-        *ctx.err << "Aviso: " << w << Qt::endl;
-    }
-    *ctx.err << "Resumo: " << r.lineCount << " linhas importadas do arquivo (" << r.kind << ")." << Qt::endl;
+    if (!m.calibrationWarning.isEmpty())
+        *ctx.err << "Aviso: " << QString(m.calibrationWarning).replace(u'\r', u' ') << Qt::endl;
+    *ctx.err << m.summary << Qt::endl;
     return 0;
 }
 
@@ -67,9 +52,11 @@ int importTxt(Context& ctx, const QStringList& args)
 
 void registerDosRecordCommands(Registry& r)
 {
-    r.add(QStringLiteral("dos import-txt"),
-          QStringLiteral("dos import-txt FILE --serial DIGITS10 [--firmware TEXT]   carrega uma copia TXT do Acudose"),
-          importTxt);
+    r.add({QStringLiteral("dos import-txt"), QStringLiteral("FILE --serial DIGITS10 [--firmware TEXT]"),
+           QStringLiteral("Carrega no banco de dados uma cópia TXT de avaliação do Acudose."),
+           {option(QStringLiteral("serial"), QStringLiteral("DIGITS10")),
+            option(QStringLiteral("firmware"), QStringLiteral("TEXT"))},
+           importTxt});
 }
 
 }  // namespace qhs::cli

@@ -1,60 +1,29 @@
-// qhs-cli "dos report": the dosimetry report of a stored evaluation as the
-// options screen makes it (its initial choices, or a report profile applied),
+// qhs-cli "dos report": the dosimetry report of a stored evaluation, opened
+// and printed by the same steps as the screen (noise/reports/DosReportSequence.h):
+// the options screen's starting boxes, or a report profile applied to them,
 // written as a PDF file. Exit status 0 on success, 1 when the report could
 // not be made, 2 on usage.
 
 #include "app/cli/Command.h"
-#include "data/Database.h"
-#include "data/Schema.h"
-#include "noise/BandasDb.h"
-#include "noise/EvaluationQueries.h"
 #include "noise/reports/DosReport.h"
-#include "noise/reports/DosReportOptions.h"
+#include "noise/reports/DosReportSequence.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QTemporaryDir>
-#include <exception>
 
 namespace qhs::cli {
 
 namespace {
 
-using namespace qhs::noise;
 using namespace qhs::noise::reports;
 
-const char* const kUsoReport = "dos report ID --pdf OUT [--profile NAME]";
-
-int usar(Context& ctx)
+int dosReport(Context& ctx, const Args& a)
 {
-    *ctx.err << "Uso: " << kUsoReport << Qt::endl;
-    return 2;
-}
-
-int report(Context& ctx, const QStringList& args)
-{
-    qint64 id = 0;
-    QString pdf;
-    QString perfil;
-    bool comPerfil = false;
-    for (int i = 0; i < args.size(); ++i) {
-        const QString& a = args[i];
-        if (a == u"--pdf" && i + 1 < args.size()) {
-            pdf = args[++i];
-        } else if (a == u"--profile" && i + 1 < args.size()) {
-            perfil = args[++i];
-            comPerfil = true;
-        } else if (id == 0) {
-            bool ok = false;
-            id = a.toLongLong(&ok);
-            if (!ok || id <= 0)
-                return usar(ctx);
-        } else {
-            return usar(ctx);
-        }
-    }
-    if (id == 0 || pdf.isEmpty())
-        return usar(ctx);
+    const std::optional<qint64> id = a.positional().size() == 1 ? parseId(a.positional().first()) : std::nullopt;
+    const QString pdf = a.value(QStringLiteral("pdf"));
+    if (!id || pdf.isEmpty())
+        return usage(ctx, a);
     // Text and pictures are laid out with fonts, which need the GUI
     // application (offscreen is enough).
     if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
@@ -62,63 +31,37 @@ int report(Context& ctx, const QStringList& args)
                  << Qt::endl;
         return 1;
     }
-    try {
-        QSqlDatabase db = data::openDatabase(ctx.dbPath);
-        data::ensureSchema(db);
-        const QVariantMap cab = lerLinha(db, QStringLiteral("tb_dos_cab"), id);
-        if (cab.isEmpty()) {
-            *ctx.err << QString::fromUtf8(kMsgRegistroNaoEncontrado) << Qt::endl;
-            return 1;
-        }
-        // As the evaluation screen does before opening the options.
-        const StatusDos prep = prepararRelatorio(db, id);
-        if (!prep.ok) {
-            *ctx.err << prep.mensagem << Qt::endl;
-            return 1;
-        }
-        OpcoesRelatorio o = opcoesIniciais(cab.value(QStringLiteral("modelo")).toString(),
-                                           cab.value(QStringLiteral("analisefreq")).toInt(), cab);
-        if (comPerfil) {
-            QString erro;
-            const auto p = lerPerfil(db, perfil, &erro);
-            if (!p) {
-                *ctx.err << (erro.isEmpty() ? QString::fromUtf8(kMsgPerfilNaoEncontrado) : erro) << Qt::endl;
-                return 1;
-            }
-            aplicarPerfil(*p, o);
-        }
+    return withDatabase(ctx, [&](QSqlDatabase& db) {
+        std::optional<QString> perfil;
+        if (a.isSet(QStringLiteral("profile")))
+            perfil = a.value(QStringLiteral("profile"));
+        // The chart pictures are only needed inside the PDF.
         QTemporaryDir imagens;
         AmbienteRelatorio amb;
         amb.appDir = QCoreApplication::applicationDirPath();
         amb.pastaImagens = imagens.path();
         amb.copiaPdf = false;
-        const ResultadoImpressao r = imprimirRelatorioDos(db, id, o, amb);
-        if (!r.ok) {
-            *ctx.err << r.erro << Qt::endl;
-            return 1;
-        }
-        if (!r.impresso) {
-            *ctx.err << "Nenhum dosímetro selecionado: nada foi impresso." << Qt::endl;
-            return 1;
-        }
+        const Result<ResultadoImpressao> r = relatorioDaAvaliacao(db, *id, perfil, amb);
+        if (!r)
+            return report(ctx, r.status());
         QString erro;
-        if (!report::writePdf(r.documento, pdf, &erro, QString::fromUtf8(kCaptionRelatorio))) {
+        if (!qhs::report::writePdf(r->documento, pdf, &erro, QString::fromUtf8(kCaptionRelatorio))) {
             *ctx.err << erro << Qt::endl;
             return 1;
         }
-        *ctx.out << pdf << ": " << r.paginas << " páginas" << Qt::endl;
+        *ctx.out << pdf << ": " << r->paginas << " páginas" << Qt::endl;
         return 0;
-    } catch (const std::exception& e) {
-        *ctx.err << QString::fromUtf8(e.what()) << Qt::endl;
-        return 1;
-    }
+    });
 }
 
 }  // namespace
 
 void registerDosReportCommands(Registry& r)
 {
-    r.add(QStringLiteral("dos report"), QString::fromLatin1(kUsoReport), report);
+    r.add({QStringLiteral("dos report"), QStringLiteral("ID --pdf OUT [--profile NAME]"),
+           QStringLiteral("Imprime em PDF o relatório de dosimetria de uma avaliação, como a tela o imprime."),
+           {option(QStringLiteral("pdf"), QStringLiteral("OUT")), option(QStringLiteral("profile"), QStringLiteral("NAME"))},
+           dosReport});
 }
 
 }  // namespace qhs::cli

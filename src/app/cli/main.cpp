@@ -1,15 +1,45 @@
 // qhs-cli: the headless jobs of the program, over the same libraries as the
-// screens. Usage: qhs-cli [--db PATH] COMMAND [ARGS...]
+// screens. Usage: qhs-cli [--db PATH] COMMAND [ARGS...]; "qhs-cli help" lists
+// the commands (app/cli/Command.cpp).
 
 #include "app/cli/Command.h"
 #include "data/Database.h"
 #include "platform/Formats.h"
 
-#include <QGuiApplication>
+#include <QByteArray>
 #include <QDir>
+#include <QFile>
+#include <QGuiApplication>
 #include <cstdio>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace qhs::cli;
+
+namespace {
+
+// The GUI application wants a runtime folder (XDG_RUNTIME_DIR), which a
+// machine without a desktop session (a server, a build, a cron job) does not
+// give; Qt would then warn on every run. Without one, the command line uses
+// its own folder "qhs-cli-runtime-<uid>" under the temporary folder, private
+// to the user (0700) as the convention asks. When that folder cannot be made
+// private, nothing is set and Qt says why.
+void ensureRuntimeDir()
+{
+    if (!qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR"))
+        return;
+    const QByteArray dir =
+        QFile::encodeName(QDir::tempPath() + QStringLiteral("/qhs-cli-runtime-") + QString::number(::getuid()));
+    ::mkdir(dir.constData(), 0700);  // an existing folder is checked below
+    struct stat st {};
+    if (::lstat(dir.constData(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid())
+        return;
+    if ((st.st_mode & 0777) != 0700 && ::chmod(dir.constData(), 0700) != 0)
+        return;
+    qputenv("XDG_RUNTIME_DIR", dir);
+}
+
+}  // namespace
 
 int main(int argc, char** argv)
 {
@@ -17,6 +47,7 @@ int main(int argc, char** argv)
     // command line never shows a window.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    ensureRuntimeDir();
     QGuiApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("qhs-cli"));
     qhs::fmt::applyProcessFormats();
@@ -27,40 +58,7 @@ int main(int argc, char** argv)
     ctx.out = &out;
     ctx.err = &err;
     ctx.dbPath = qhs::data::defaultDatabasePath();
-
-    Registry registry;
-    registerDbCommands(registry);
-    registerDosLinkCommands(registry);
-    registerDosRecordCommands(registry);
-    registerSimCommands(registry);
-    registerDosCalcCommands(registry);
-    registerDosReportCommands(registry);
-
-    QStringList args = app.arguments().mid(1);
-    while (!args.isEmpty() && args.first().startsWith(u"--")) {
-        const QString opt = args.takeFirst();
-        if (opt == u"--db" && !args.isEmpty()) {
-            ctx.dbPath = args.takeFirst();
-        } else if (opt == u"--help") {
-            args.prepend(QStringLiteral("help"));
-            break;
-        } else {
-            err << "Opção desconhecida: " << opt << Qt::endl;
-            return 2;
-        }
-    }
-    if (args.isEmpty() || args.first() == u"help") {
-        out << "Uso:" << Qt::endl;
-        for (const QString& line : registry.usages())
-            out << line << Qt::endl;
-        return args.isEmpty() ? 2 : 0;
-    }
-    const Command* cmd = registry.find(args);
-    if (!cmd) {
-        err << "Comando desconhecido: " << args.join(u' ') << Qt::endl;
-        return 2;
-    }
-    const int rc = cmd->run(ctx, args);
+    const int rc = runCommandLine(app.arguments().mid(1), ctx);
     out.flush();
     err.flush();
     return rc;

@@ -1,6 +1,7 @@
 #include "noise/screens/RelDosCheck.h"
 
 #include "data/DM.h"
+#include "noise/reports/DosReportSequence.h"
 #include "noise/screens/DosPerfil.h"
 #include "platform/Dataset.h"
 #include "platform/Dialogs.h"
@@ -59,7 +60,7 @@ TFRelDosCheck::TFRelDosCheck(data::DM* dm, qint64 idDos, QWidget* parent, const 
     montarTela();
     // FormCreate: profiles, band boxes, channel 3, signature edits.
     CarregaPerfil();
-    setOpcoes(opcoesIniciais(m_modelo, m_analiseFreq, cab));
+    setOpcoes(opcoesIniciais(m_modelo, m_analiseFreq, cab));  // as opcoesIniciaisDaAvaliacao, from the row read above
 }
 
 QCheckBox* TFRelDosCheck::caixa(const QString& grupo, int canal, int i) const
@@ -370,13 +371,13 @@ void TFRelDosCheck::CarregaPerfil()
 
 void TFRelDosCheck::SelecionaPerfil()
 {
-    const QString nome = m_comboPerfil->currentText();
-    const auto perfil = lerPerfil(m_dm->Conexao, nome);
-    if (!perfil)
-        return;
+    // A name without a profile changes nothing; a failed read is shown.
     OpcoesRelatorio o = opcoes();
-    aplicarPerfil(*perfil, o);
-    setOpcoes(o);
+    const Status st = aplicarPerfilPorNome(m_dm->Conexao, m_comboPerfil->currentText(), o);
+    if (st.severity() == Severity::Error)
+        dialogs().show(st);
+    if (st)
+        setOpcoes(o);
 }
 
 void TFRelDosCheck::btnNovoPerfilClick()
@@ -424,12 +425,9 @@ void TFRelDosCheck::btnRelatorios()
     m_ultima = imprimirRelatorioDos(m_dm->Conexao, m_id, opcoes(), amb);
     m_paginas->setEnabled(true);
     m_imprimir->setEnabled(true);
-    if (!m_ultima.ok) {
-        dialogs().erro(m_ultima.erro);
-        return;
-    }
-    if (!m_ultima.aviso.isEmpty())
-        dialogs().aviso(m_ultima.aviso);
+    const Status st = statusImpressao(m_ultima);
+    if (!st.message().isEmpty())
+        dialogs().show(st);
     if (m_ultima.impresso && mostrarPreview)
         mostrarPreview(m_ultima.documento, this);
 }
@@ -452,23 +450,8 @@ void TFRelDosCheck::closeEvent(QCloseEvent* e)
 void openDosReportOptions(data::DM& dm, qint64 idDos, QWidget* parent, const QStringList& dicas)
 {
     TFRelDosCheck dlg(&dm, idDos, parent);
-    QStringList d = dicas;
-    if (d.isEmpty()) {
-        // The channel parameters of channels 1 and 2 as the boxes' hints.
-        const QVariantMap cab = lerLinha(dm.Conexao, QStringLiteral("tb_dos_cab"), idDos);
-        auto num = [&](const QString& k) {
-            const QVariant v = cab.value(k.toLower());
-            return v.isNull() ? QString() : QString::number(v.toDouble());
-        };
-        for (int c = 1; c <= 2; ++c) {
-            const QString n = QString::number(c);
-            d << QStringLiteral("Nível de critério: ") + num(QStringLiteral("NCDos") + n) + u'\n' +
-                     QStringLiteral("Nível limiar: ") + num(QStringLiteral("THDos") + n) + u'\n' +
-                     QStringLiteral("Taxa de dobra: ") + num(QStringLiteral("FDDos") + n) + u'\n' +
-                     QStringLiteral("Pond. frequência: ") + cab.value(QStringLiteral("pfdos") + n).toString() + u'\n' +
-                     QStringLiteral("Pond. temporal: ") + cab.value(QStringLiteral("ptdos") + n).toString();
-        }
-    }
+    // By default the channel parameters of channels 1 and 2.
+    const QStringList d = dicas.isEmpty() ? dicasCanais(lerLinha(dm.Conexao, QStringLiteral("tb_dos_cab"), idDos)) : dicas;
     for (int c = 0; c < d.size() && c < kCanais; ++c)
         dlg.setDicaCanal(c, d[c]);
     dlg.exec();

@@ -149,7 +149,9 @@ TEST_F(TelaRelatorio, StoppedPrintLeavesThePanelUsable)
     // An error (the evaluation is gone): message, panel enabled again.
     t->caixaCanal(0)->setChecked(true);
     fx::exec(db, QStringLiteral("delete from tb_dos_cab where ID = ?"), {id});
+    dialogos->expectErrors(1);
     t->btnRelatorios();
+    EXPECT_EQ(dialogos->expectedErrorsLeft(), 0);
     EXPECT_TRUE(previas.isEmpty());
     ASSERT_FALSE(dialogos->messages().isEmpty());
     EXPECT_EQ(dialogos->messages().last(), QStringLiteral("Registro não encontrado"));
@@ -232,7 +234,7 @@ TEST_F(TelaRelatorio, CommandWritesThePdfWithAProfile)
     auto rodar = [&](QStringList args) {
         const qhs::cli::Command* c = reg.find(args);
         EXPECT_NE(c, nullptr);
-        return c ? c->run(ctx, args) : -1;
+        return c ? reg.run(*c, ctx, args) : -1;
     };
     const QString pdf = dir.file(QStringLiteral("saida.pdf"));
     EXPECT_EQ(rodar({"dos", "report", QString::number(id), "--pdf", pdf, "--profile", "Histogramas"}), 0)
