@@ -263,4 +263,25 @@ Result<ResumoGravacao> carregarCopiaSensor(QSqlDatabase& db, const QString& cami
     return gravarSensor(db, lerRegistrosSensor(*linhas, nSerie, versao));
 }
 
+Result<ResumoGravacao> concluirDownloadMonitor(QSqlDatabase& db, const QString& pastaTrabalho, const QString& nSerie,
+                                               const QStringList& linhas)
+{
+    const Result<QString> copia = gravarCopia(QDir(pastaTrabalho).filePath(QString::fromLatin1(kPastaCopiaMonitor)),
+                                              nomeCopiaMonitor(nSerie), linhas);
+    if (!copia)
+        return copia.status();
+    return carregarCopiaMonitor(db, *copia, nSerie);
+}
+
+Result<ResumoGravacao> concluirDownloadSensor(QSqlDatabase& db, const QString& pastaTrabalho, const QString& nSerie,
+                                              const QString& entrada, const QString& versao,
+                                              const QStringList& linhas)
+{
+    const Result<QString> copia = gravarCopia(QDir(pastaTrabalho).filePath(QString::fromLatin1(kPastaCopiaSensor)),
+                                              nomeCopiaSensor(nSerie, entrada), linhas);
+    if (!copia)
+        return copia.status();
+    return carregarCopiaSensor(db, *copia, nSerie, versao);
+}
+
 }  // namespace qhs::heat

@@ -43,4 +43,13 @@ Result<ResumoGravacao> carregarCopiaMonitor(QSqlDatabase& db, const QString& cam
 Result<ResumoGravacao> carregarCopiaSensor(QSqlDatabase& db, const QString& caminho, const QString& nSerie,
                                            const QString& versao);
 
+// The end of a download: the received lines written as the text copy
+// (folder "TXTCalorva" or "TXTCalsento" under pastaTrabalho, rewritten each
+// time), then that copy loaded. A copy that cannot be written stores nothing.
+Result<ResumoGravacao> concluirDownloadMonitor(QSqlDatabase& db, const QString& pastaTrabalho, const QString& nSerie,
+                                               const QStringList& linhas);
+Result<ResumoGravacao> concluirDownloadSensor(QSqlDatabase& db, const QString& pastaTrabalho, const QString& nSerie,
+                                              const QString& entrada, const QString& versao,
+                                              const QStringList& linhas);
+
 }  // namespace qhs::heat

@@ -156,6 +156,36 @@ TEST_F(CalculoDb, CompletarEventoCalculaOIndiceDasLeituras)
               3);
 }
 
+TEST_F(CalculoDb, NormaNovaGravaCorrecaoETetoESoReescreveOQueMudou)
+{
+    inserir(db, "tb_norma", {{"ID", 3}, {"Descricao", "NHO06 2017"}, {"Rev", "2"}, {"AnoRev", "2017"}, {"unidade", "ºC"}});
+    for (int t = 1; t <= 4; ++t)
+        inserir(db, "tb_NHO06tabelas", {{"Tabela", t}, {"W", 300}, {"IBUTG", 20.0 + t}, {"IBUTGmax", t == 4 ? 27.0 : QVariant()}});
+    const qint64 vest = inserir(db, "tb_NHO06Q2", {{"TIPO", "Macacão SMS"}, {"ADICAO", 0.5}});
+    const qint64 av = inserir(db, "tb_avaliacao", {{"norma", "NHO06 2017"}, {"aclimatizado", "Sim"}});
+    const qint64 ev = evento(av, "Trabalho", "01:00:00", 10, 28.0, 250);
+    executar(db, QStringLiteral("update tb_avind set id_vestimenta = %1 where ID = %2").arg(vest).arg(ev));
+
+    ASSERT_TRUE(calcularAvaliacao(db, av));
+    // 28.0 + 0.5; ceiling Tabela 3, limit Tabela 2, action level Tabela 1, region Tabela 4.
+    EXPECT_EQ(valor(db, "select count(*) from tb_tempavind where ID_AvInd = ? and IBUTGCorr = 28.5 and IBUTGTeto = 23 "
+                        "and IBUTGCalc = 22 and IBUTGNA = 21 and L1 = 24 and L2 = 27", {ev}).toInt(),
+              10);
+    EXPECT_DOUBLE_EQ(valor(db, "select MediaIBUTGCorr from tb_avind where ID = ?", {ev}).toDouble(), 28.5);
+
+    // Run again with nothing changed: no reading is rewritten.
+    executar(db, "create table regravadas (n integer)");
+    executar(db, "create trigger conta after update on tb_tempavind begin insert into regravadas values (1); end");
+    ASSERT_TRUE(calcularAvaliacao(db, av));
+    EXPECT_EQ(valor(db, "select count(*) from regravadas").toInt(), 0);
+
+    // A hood added: every reading's corrected index changes.
+    executar(db, QStringLiteral("update tb_avind set capuz = 1 where ID = %1").arg(ev));
+    ASSERT_TRUE(calcularAvaliacao(db, av));
+    EXPECT_EQ(valor(db, "select count(*) from regravadas").toInt(), 10);
+    EXPECT_EQ(valor(db, "select count(*) from tb_tempavind where ID_AvInd = ? and IBUTGCorr = 29.5", {ev}).toInt(), 10);
+}
+
 TEST(SegundosDoDia, TextosGuardados)
 {
     EXPECT_EQ(segundosDoDia(QStringLiteral("1899-12-30 01:15:30")), 4530);

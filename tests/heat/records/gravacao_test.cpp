@@ -141,3 +141,28 @@ TEST_F(Gravacao, CopiaGravadaECarregada)
     ASSERT_FALSE(falta);
     EXPECT_EQ(falta.message(), QString::fromUtf8(kMsgErroAberturaArquivo));
 }
+
+TEST_F(Gravacao, FimDoDownloadGravaCopiaECarrega)
+{
+    const QStringList sensor{"CAL;5;01/03/26", "E;1;08:00:00 13/12/26", "H;30.0;25.0;40.0;60.0;0;0;10",
+                             "E;0;08:10:00 13/12/26"};
+    Result<ResumoGravacao> s = concluirDownloadSensor(db, dir.path(), QStringLiteral("IBU0000000007"),
+                                                      QStringLiteral("00001 13/12/26 08:00:00"), "2.0", sensor);
+    ASSERT_TRUE(s) << s.message().toStdString();
+    EXPECT_EQ(s->leituras, 1);
+    EXPECT_TRUE(QFile::exists(dir.file("TXTCalsento/CalsentoIBU000000000700001131226080000.txt")));
+
+    Result<ResumoGravacao> m = concluirDownloadMonitor(db, dir.path(), QStringLiteral("IBU0000000009"), kMemoria);
+    ASSERT_TRUE(m) << m.message().toStdString();
+    EXPECT_EQ(m->leituras, 2);
+    EXPECT_TRUE(QFile::exists(dir.file("TXTCalorva/CalorvaIBU0000000009.txt")));
+
+    // A folder that cannot be made: nothing stored.
+    QFile bloqueio(dir.file("ocupado"));
+    ASSERT_TRUE(bloqueio.open(QIODevice::WriteOnly));
+    bloqueio.close();
+    Result<ResumoGravacao> falha =
+        concluirDownloadMonitor(db, dir.file("ocupado"), QStringLiteral("IBU0000000011"), kMemoria);
+    ASSERT_FALSE(falha);
+    EXPECT_EQ(contar(db, "select count(*) from tb_temperatura where Regua = 'IBU0000000011'"), 0);
+}
