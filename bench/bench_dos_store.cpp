@@ -78,11 +78,12 @@ struct Env {
     Env()
     {
         lines = classicDownload(kReadings);
-        QString err;
-        copyPath = writeDosTextCopy(dir.filePath(QStringLiteral("TXT-Dos")), QStringLiteral("0012345678"),
-                                    QStringLiteral("07"), lines, QDateTime(QDate(2026, 12, 13), QTime(9, 0)), &err);
-        if (copyPath.isEmpty())
-            qFatal("cannot write the text copy: %s", qPrintable(err));
+        const qhs::Result<QString> written =
+            writeDosTextCopy(dir.filePath(QStringLiteral("TXT-Dos")), QStringLiteral("0012345678"), QStringLiteral("07"),
+                             lines, QDateTime(QDate(2026, 12, 13), QTime(9, 0)));
+        if (!written)
+            qFatal("cannot write the text copy: %s", qPrintable(written.message()));
+        copyPath = *written;
     }
 
     // A new, empty working database with the full layout.

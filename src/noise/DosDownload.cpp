@@ -568,8 +568,8 @@ DosTxtLoadResult DosDownload::carregarTxt(const QString& path, const QString& nu
     m_numSerie = numSerie;
     m_numArquivo.clear();
     changed();
-    QString error;
-    const std::optional<DosTextCopy> copy = readDosTextCopy(path, &error);
+    const Result<DosTextCopy> copy = readDosTextCopy(path);
+    const QString error = copy.message();
     if (!copy) {
         out.error = error;
         registrarLog(LogLevel::Erro, QStringLiteral("Importar TXT: ") + error);
@@ -614,11 +614,11 @@ void DosDownload::abortar()
 
 QString DosDownload::salvarTxt(const QString& namePart, const QStringList& lines)
 {
-    QString error;
-    const QString path = writeDosTextCopy(QDir::current().absoluteFilePath(QString::fromLatin1(kDosTextCopyFolder)),
-                                          m_numSerie, namePart, lines, now(), &error);
-    if (path.isEmpty())
-        registrarLog(LogLevel::Aviso, QStringLiteral("Nao foi possivel salvar o TXT: ") + error);
+    const Result<QString> written = writeDosTextCopy(
+        QDir::current().absoluteFilePath(QString::fromLatin1(kDosTextCopyFolder)), m_numSerie, namePart, lines, now());
+    const QString path = written ? *written : QString();
+    if (!written)
+        registrarLog(LogLevel::Aviso, QStringLiteral("Nao foi possivel salvar o TXT: ") + written.message());
     else
         registrarLog(LogLevel::Info, QStringLiteral("Arquivo salvo em: ") + path);
     return path;

@@ -14,14 +14,10 @@ QString dosTextCopyFileName(const QString& numSerie, const QString& namePart, co
            + localTime.toString(QStringLiteral("yyyyMMdd_HHmmss")) + QStringLiteral(".txt");
 }
 
-QString writeDosTextCopy(const QString& folder, const QString& numSerie, const QString& namePart,
-                         const QStringList& lines, const QDateTime& localTime, QString* error)
+Result<QString> writeDosTextCopy(const QString& folder, const QString& numSerie, const QString& namePart,
+                                 const QStringList& lines, const QDateTime& localTime)
 {
-    auto failed = [&](const QString& why) {
-        if (error)
-            *error = why;
-        return QString();
-    };
+    auto failed = [](const QString& why) { return Status::error(why); };
     if (!QDir().mkpath(folder))
         return failed(QStringLiteral("nao foi possivel criar a pasta ") + QDir::toNativeSeparators(folder));
     const QString path = QDir(folder).absoluteFilePath(dosTextCopyFileName(numSerie, namePart, localTime));
@@ -53,19 +49,13 @@ bool isValidDosSerial(const QString& serial)
     return true;
 }
 
-std::optional<DosTextCopy> readDosTextCopy(const QString& path, QString* error)
+Result<DosTextCopy> readDosTextCopy(const QString& path)
 {
-    if (!QFileInfo(path).isFile()) {
-        if (error)
-            *error = QString::fromUtf8(kDosFileNotFound);
-        return std::nullopt;
-    }
+    if (!QFileInfo(path).isFile())
+        return Status::error(QString::fromUtf8(kDosFileNotFound));
     QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) {
-        if (error)
-            *error = f.errorString();
-        return std::nullopt;
-    }
+    if (!f.open(QIODevice::ReadOnly))
+        return Status::error(f.errorString());
     const QByteArray bytes = f.readAll();
     // One byte per character as the instrument sent it; a copy re-saved as
     // UTF-8 by an editor is recognised and read as such.
@@ -120,10 +110,9 @@ DosTextImportResult importDosTextCopy(QSqlDatabase& db, const QString& path, con
         r.store.error = QString::fromUtf8(kDosSerialInvalid);
         return r;
     }
-    QString err;
-    const auto copy = readDosTextCopy(path, &err);
+    const Result<DosTextCopy> copy = readDosTextCopy(path);
     if (!copy) {
-        r.store.error = err;
+        r.store.error = copy.message();
         return r;
     }
     r.kind = copy->kind;

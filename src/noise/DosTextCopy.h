@@ -8,6 +8,7 @@
 
 #include "noise/DosRecords.h"
 #include "noise/DosStore.h"
+#include "platform/Result.h"
 
 #include <QDateTime>
 #include <QSqlDatabase>
@@ -26,9 +27,9 @@ inline constexpr const char* kDosTextCopyFolder = "TXT-Dos";
 QString dosTextCopyFileName(const QString& numSerie, const QString& namePart, const QDateTime& localTime);
 
 // Writes a text copy into folder (created with its parents when missing).
-// Returns the file's path, or an empty path with *error set (Portuguese).
-QString writeDosTextCopy(const QString& folder, const QString& numSerie, const QString& namePart,
-                         const QStringList& lines, const QDateTime& localTime, QString* error = nullptr);
+// The file's path, or the error (Portuguese) when it cannot be written.
+Result<QString> writeDosTextCopy(const QString& folder, const QString& numSerie, const QString& namePart,
+                                 const QStringList& lines, const QDateTime& localTime);
 
 // True when the text is exactly ten characters, all decimal digits.
 bool isValidDosSerial(const QString& serial);
@@ -42,9 +43,9 @@ struct DosTextCopy {
     QString modelo;            // "Acudose" or "Acudose Mini"
 };
 
-// Reads a text copy. nullopt with *error ("Arquivo nao encontrado." or the
-// read error) when it cannot be read.
-std::optional<DosTextCopy> readDosTextCopy(const QString& path, QString* error = nullptr);
+// Reads a text copy; the error "Arquivo nao encontrado." or the read error
+// when it cannot be read.
+Result<DosTextCopy> readDosTextCopy(const QString& path);
 
 struct DosTextImportResult {
     DosStoreResult store;      // store.ok, store.headerId, store.error, ...

@@ -77,22 +77,23 @@ TEST_F(DosTextCopyTest, WrittenCopyReadsBackAsReceived)
 {
     const QStringList lines{QStringLiteral("25/12/24;08:00:00;D'Ávila;1"), QString(), QStringLiteral("   "),
                             QStringLiteral("L*;1\r")};
-    QString err;
-    const QString path = writeDosTextCopy(m_dir.file(QStringLiteral("TXT-Dos/sub")), QStringLiteral("0012345678"),
-                                          QStringLiteral("07"), lines, QDateTime(QDate(2026, 1, 2), QTime(3, 4, 5)), &err);
-    ASSERT_FALSE(path.isEmpty()) << err.toStdString();
+    const qhs::Result<QString> written =
+        writeDosTextCopy(m_dir.file(QStringLiteral("TXT-Dos/sub")), QStringLiteral("0012345678"), QStringLiteral("07"),
+                         lines, QDateTime(QDate(2026, 1, 2), QTime(3, 4, 5)));
+    ASSERT_TRUE(written.isOk()) << written.message().toStdString();
+    const QString path = *written;
     EXPECT_TRUE(path.endsWith(QStringLiteral("TXT-Dos/sub/acudose0012345678_07_20260102_030405.txt")));
     // Empty lines dropped, CR LF endings, one byte per character.
     EXPECT_EQ(readBytes(path), QByteArray("25/12/24;08:00:00;D'\xC1vila;1\r\nL*;1\r\n"));
-    const auto copy = readDosTextCopy(path, &err);
-    ASSERT_TRUE(copy.has_value());
+    const auto copy = readDosTextCopy(path);
+    ASSERT_TRUE(copy.isOk()) << copy.message().toStdString();
     EXPECT_EQ(copy->lines, (QStringList{QStringLiteral("25/12/24;08:00:00;D'Ávila;1"), QStringLiteral("L*;1")}));
     EXPECT_EQ(copy->kind, QStringLiteral("ANTIGO"));
 
     // The same name re-saved as UTF-8 by an editor reads the same.
     writeBytes(m_dir.file(QStringLiteral("utf8.txt")), QByteArray("QZR01;D'\xC3\x81vila\n"));
     const auto utf8 = readDosTextCopy(m_dir.file(QStringLiteral("utf8.txt")));
-    ASSERT_TRUE(utf8.has_value());
+    ASSERT_TRUE(utf8.isOk()) << utf8.message().toStdString();
     EXPECT_EQ(utf8->lines, QStringList{QStringLiteral("QZR01;D'Ávila")});
     EXPECT_EQ(utf8->kind, QStringLiteral("ACUMINI"));
     EXPECT_EQ(utf8->modelo, QStringLiteral("Acudose Mini"));
@@ -101,11 +102,12 @@ TEST_F(DosTextCopyTest, WrittenCopyReadsBackAsReceived)
 TEST_F(DosTextCopyTest, WriteFailureGivesEmptyPathAndReason)
 {
     writeBytes(m_dir.file(QStringLiteral("blocker")), "x");
-    QString err;
-    const QString path = writeDosTextCopy(m_dir.file(QStringLiteral("blocker/TXT-Dos")), QStringLiteral("1"),
-                                          QStringLiteral("2"), {QStringLiteral("a")}, QDateTime::currentDateTime(), &err);
-    EXPECT_TRUE(path.isEmpty());
-    EXPECT_FALSE(err.isEmpty());
+    const qhs::Result<QString> written = writeDosTextCopy(m_dir.file(QStringLiteral("blocker/TXT-Dos")), QStringLiteral("1"),
+                                                          QStringLiteral("2"), {QStringLiteral("a")},
+                                                          QDateTime::currentDateTime());
+    EXPECT_FALSE(written.isOk());
+    EXPECT_EQ(written.status().severity(), qhs::Severity::Error);
+    EXPECT_TRUE(written.message().startsWith(QStringLiteral("nao foi possivel criar a pasta "))) << written.message().toStdString();
 }
 
 TEST_F(DosTextCopyTest, LoadingClassicAndMiniCopies)
