@@ -46,7 +46,6 @@ QSqlQuery run(QSqlDatabase& db, const QString& sql, const QVariantList& values)
     return q;
 }
 
-QVariant dbl(double v) { return std::isnan(v) ? QVariant(QMetaType::fromType<double>()) : QVariant(v); }
 double num(const QVariant& v) { return v.isNull() ? std::nan("") : v.toDouble(); }
 
 void setFlag(VibPrintFlags* flags, VibCanal c, bool ok)

@@ -97,6 +97,7 @@ const VibDialectDescriptor& vibDialect(VibDialect d)
         3000,
         120000,
         "OK",
+        {w("+", 5), w("+")},
         &parseVibLegado,
     };
     static const VibDialectDescriptor v3{
@@ -117,6 +118,7 @@ const VibDialectDescriptor& vibDialect(VibDialect d)
         1500,
         90000,
         nullptr,
+        {},
         &parseVibV3,
     };
     return d == VibDialect::V3 ? v3 : legado;
@@ -155,13 +157,14 @@ QList<VibWrite> VibStream::feed(const QString& line)
     if (m_done || line.trimmed().isEmpty())
         return {};
     m_lines << line;
-    if (m_dialect != VibDialect::Legado)
-        return {};
-    if (line.trimmed() == u"FIM") {
+    const VibDialectDescriptor& d = vibDialect(m_dialect);
+    if (d.endRule == VibEndRule::FimLine && line.trimmed() == u"FIM") {
         m_done = true;
-        return {w("+", 5), w("+")};
+        return d.endReply;
     }
-    return {w(vibDialect(m_dialect).ack)};
+    if (!d.ack)
+        return {};
+    return {w(d.ack)};
 }
 
 Result<QStringList> VibStream::finish() const

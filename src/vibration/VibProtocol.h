@@ -99,6 +99,7 @@ struct VibDialectDescriptor {
     int idleMs;                        // silence that ends (V3) or gives up on (LEGADO) a stream
     int totalMs;
     const char* ack;                   // "OK" after each non-blank line (LEGADO) or nullptr
+    QList<VibWrite> endReply;          // answer to the end line "FIM" (LEGADO: "+", 5 ms, "+")
     VibStaging (*parse)(const QStringList& lines);
 };
 const VibDialectDescriptor& vibDialect(VibDialect d);
