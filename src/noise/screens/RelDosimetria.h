@@ -5,7 +5,8 @@
 // - ListaDosimetrias (RelDosimetriaLista): "Lista de dosimetrias", the list
 //   and its tool bar;
 // - ResumoDosimetria (RelDosimetriaResumo): the "Resumo" page, the header's
-//   data, certificates, protectors, parameters and notes;
+//   data, certificates, parameters and notes, with the hearing protectors'
+//   group ProtetoresDosimetria (RelDosimetriaProtetores);
 // - ConjuntosDosimetria (RelDosimetriaConjuntos): "Informações", the classic
 //   and the Mini page sets with the events, readings, results and band grids;
 // - ImagensDosimetria (RelDosimetriaImagens): the two pictures of each set;

@@ -3,29 +3,25 @@
 #include "data/DM.h"
 #include "noise/Recalculo.h"
 #include "noise/screens/RelDosimetriaComum.h"
-#include "noise/screens/RelDosimetriaModels.h"
+#include "noise/screens/RelDosimetriaProtetores.h"
 #include "platform/DbValue.h"
 #include "platform/Dialogs.h"
 #include "platform/DatasetModel.h"
 #include "platform/Formats.h"
 #include "platform/Result.h"
-#include "platform/Shell.h"
 #include "registers/Pickers.h"
 
 #include <QDialog>
 #include <QEvent>
-#include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScrollArea>
-#include <QTableView>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -66,7 +62,8 @@ ResumoDosimetria::ResumoDosimetria(data::DM& dm, const QString& appDir, QWidget*
     auto* grade = new QGridLayout(w);
     grade->addWidget(criarDados(w), 0, 0);
     grade->addWidget(criarCertificados(w), 1, 0);
-    grade->addWidget(criarProtetores(w), 2, 0);
+    m_protetores = new ProtetoresDosimetria(m_dm, m_appDir, w);
+    grade->addWidget(m_protetores, 2, 0);
     grade->addWidget(criarParametros(w), 0, 1, 2, 1);
     grade->addWidget(criarNotas(w), 2, 1);
     grade->setColumnStretch(0, 1);
@@ -170,35 +167,6 @@ QWidget* ResumoDosimetria::criarCertificados(QWidget* pai)
     return cert;
 }
 
-QWidget* ResumoDosimetria::criarProtetores(QWidget* pai)
-{
-    auto* prot = new QGroupBox(QStringLiteral("Protetor auditivo utilizado / N. CA"), pai);
-    auto* gp = new QHBoxLayout(prot);
-    m_gridProt = novaGrade(prot);
-    m_gridProt->setObjectName(QStringLiteral("DBGridProt"));
-    auto* mp = new ModeloProtetores(m_dm.tbdosProt, m_gridProt);
-    mp->setReadOnly(true);
-    mp->setColumns({{QStringLiteral("Protetor"), QStringLiteral("Protetor"), {}, true},
-                    {QStringLiteral("NCA"), QStringLiteral("N. CA"), {}, true},
-                    {QStringLiteral("Validade"), QStringLiteral("Validade"), QStringLiteral("dd/mm/yyyy"), true},
-                    {QStringLiteral("CA"), QStringLiteral("CA"), {}, true}});
-    m_gridProt->setModel(mp);
-    m_gridProt->horizontalHeader()->resizeSection(0, 220);
-    m_gridProt->setMaximumHeight(130);
-    connect(m_gridProt, &QTableView::clicked, this, [this](const QModelIndex& i) { protetorClick(i.row()); });
-    gp->addWidget(m_gridProt);
-    auto* bp = new QVBoxLayout;
-    auto* inc = botao(QStringLiteral("Incluir"), prot);
-    auto* rem = botao(QStringLiteral("Remover"), prot);
-    connect(inc, &QPushButton::clicked, this, &ResumoDosimetria::incluirProtetor);
-    connect(rem, &QPushButton::clicked, this, &ResumoDosimetria::removerProtetor);
-    bp->addWidget(inc);
-    bp->addWidget(rem);
-    bp->addStretch();
-    gp->addLayout(bp);
-    return prot;
-}
-
 // The instrument and its parameters; the 21 unlocked by the fifteenth click
 // are the channel 1 and 2 parameters, the dates, times, adjustment and final
 // verification.
@@ -300,14 +268,14 @@ qint64 ResumoDosimetria::idAtual() const
 void ResumoDosimetria::abrirDetalhes(qint64 idDos)
 {
     m_idAberto = idDos;
-    reabrirDetalhe(*m_dm.tbdosProt, QStringLiteral("tb_dos_prot"), idDos);
+    m_protetores->abrir(idDos);
     reabrirDetalhe(m_vfi, QStringLiteral("tb_dos_vfi"), idDos);
 }
 
 void ResumoDosimetria::fecharDetalhes()
 {
     m_idAberto = 0;
-    m_dm.tbdosProt->close();
+    m_protetores->fechar();
     m_vfi.close();
 }
 
@@ -599,68 +567,6 @@ void ResumoDosimetria::removerCertificado()
         dialogs().askYesNo(QStringLiteral("Aviso"),
                            QStringLiteral("Deseja remover os dados do Certificado de Calibração do Dosímetro?")))
         gravar(valoresVazios(colunasRemoverCertificadoDosimetro()));
-}
-
-// --- Hearing protectors --------------------------------------------------------------------------
-
-void ResumoDosimetria::incluirProtetor()
-{
-    const qint64 id = idAtual();
-    if (id == 0)
-        return;
-    const Dataset* cab = m_dm.tbdosCab;
-    const Status pode = podeIncluirProtetor(cab->text(QStringLiteral("Modelo")),
-                                            cab->value(QStringLiteral("AnaliseFreq")).toInt(),
-                                            contarProtetores(m_db, id));
-    if (!pode) {
-        mostrar(pode);
-        return;
-    }
-    const auto r = registers::pickEpi(m_dm, this);
-    if (!r)
-        return;
-    if (protetorJaAnexado(m_db, id, r->id)) {
-        dialogs().aviso(QString::fromUtf8(kMsgProtetorJaSelecionado));
-        return;
-    }
-    if (protetorVencido(db::toDate(r->value(QStringLiteral("Validade"))), db::toDate(cab->value(QStringLiteral("Data")))) &&
-        !dialogs().askYesNo(QStringLiteral("Atenção"), QString::fromUtf8(kPerguntaProtetorVencido)))
-        return;
-    mostrar(anexarProtetor(m_db, id, r->id));
-    if (m_idAberto == id)
-        reabrirDetalhe(*m_dm.tbdosProt, QStringLiteral("tb_dos_prot"), id);
-}
-
-void ResumoDosimetria::removerProtetor()
-{
-    Dataset* prot = m_dm.tbdosProt;
-    if (!prot->isOpen() || prot->isEmpty())
-        return;
-    const int linha = m_gridProt->currentIndex().isValid() ? m_gridProt->currentIndex().row() : prot->recNo();
-    prot->moveTo(linha);
-    if (!dialogs().askYesNo(QStringLiteral("Aviso"), QString::fromUtf8(kPerguntaRemoverProtetor)))
-        return;
-    mostrar(noise::removerProtetor(m_db, prot->value(QStringLiteral("ID")).toLongLong()));
-    reabrirDetalhe(*prot, QStringLiteral("tb_dos_prot"), m_idAberto);
-}
-
-void ResumoDosimetria::protetorClick(int row)
-{
-    Dataset* prot = m_dm.tbdosProt;
-    if (!prot->isOpen() || !prot->moveTo(row))
-        return;
-    const QString arq = caminhoCertificado(m_appDir, prot->value(QStringLiteral("ID_EPI")).toLongLong());
-    if (QFileInfo::exists(arq)) {
-        if (const Status aberto = shell::execFile(arq); !aberto)
-            dialogs().aviso(aberto.message());
-        return;
-    }
-    const QString origem =
-        dialogs().openFile(QStringLiteral("Certificado de aprovação"), QString(), QStringLiteral("PDF (*.pdf)"));
-    if (origem.isEmpty())
-        return;
-    mostrar(anexarCertificado(m_db, m_appDir, prot->value(QStringLiteral("ID")).toLongLong(), origem));
-    prot->refresh();
 }
 
 }  // namespace qhs::noise

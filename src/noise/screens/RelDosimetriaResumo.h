@@ -6,9 +6,10 @@
 // and the page's commands. Every edit writes the header (or the final
 // verification) by id with bound values and shows the outcome.
 //
-// The header is the current row of the data module's tbdosCab; the protectors
-// grid shows tbdosProt; the final verification is read by the page's own
-// dataset on the evaluation whose details are open.
+// The header is the current row of the data module's tbdosCab; the hearing
+// protectors are their own group (RelDosimetriaProtetores); the final
+// verification is read by the page's own dataset on the evaluation whose
+// details are open.
 
 #include "noise/EvaluationQueries.h"
 #include "platform/Dataset.h"
@@ -19,7 +20,6 @@
 
 class QLineEdit;
 class QPlainTextEdit;
-class QTableView;
 
 namespace qhs {
 class Status;
@@ -29,6 +29,8 @@ class DM;
 }
 
 namespace qhs::noise {
+
+class ProtetoresDosimetria;
 
 class ResumoDosimetria : public QWidget {
     Q_OBJECT
@@ -63,14 +65,11 @@ public:
     void removerEmpresaAvaliadora();
     void removerCalibrador();
     void removerCertificado();
-    void incluirProtetor();
-    void removerProtetor();
-    void protetorClick(int row);
     void btnFichaCampoClick();
 
     // Header edits by column ("NCDos1", "vfi.ValorDB" for the final verification).
     QLineEdit* campo(const QString& nome) const;
-    QTableView* gradeProtetores() const { return m_gridProt; }
+    ProtetoresDosimetria* protetores() const { return m_protetores; }
 
 Q_SIGNALS:
     void areaExclusao();  // "Área de exclusão"
@@ -87,7 +86,6 @@ private:
     struct Campo;
     QWidget* criarDados(QWidget* pai);
     QWidget* criarCertificados(QWidget* pai);
-    QWidget* criarProtetores(QWidget* pai);
     QWidget* criarParametros(QWidget* pai);
     QWidget* criarNotas(QWidget* pai);
     QLineEdit* novoCampo(QWidget* pai, const QString& nome, int tipo, int decimais, bool editavel, bool bloqueavel);
@@ -109,7 +107,7 @@ private:
     bool m_desbloqueado = false;
     std::vector<std::unique_ptr<Campo>> m_campos;
     std::vector<QWidget*> m_canal3;
-    QTableView* m_gridProt = nullptr;
+    ProtetoresDosimetria* m_protetores = nullptr;
     QPlainTextEdit* m_memoFicha = nullptr;
     QPlainTextEdit* m_memoComentarios = nullptr;
 };

@@ -11,6 +11,7 @@
 #include "noise/screens/RelDosimetriaGraficos.h"
 #include "noise/screens/RelDosimetriaLista.h"
 #include "noise/screens/RelDosimetriaModels.h"
+#include "noise/screens/RelDosimetriaProtetores.h"
 #include "noise/screens/RelDosimetriaResumo.h"
 #include "platform/Dialogs.h"
 #include "registers/Pickers.h"
@@ -223,37 +224,37 @@ TEST_F(Tela, ProtetoresLimiteDuplicadoEValidade)
 
     // Valid on the evaluation's day: no question.
     proximoPicker = epis[0];
-    tela->resumo()->incluirProtetor();
+    tela->resumo()->protetores()->incluirProtetor();
     EXPECT_TRUE(dlg->shown.empty());
     EXPECT_EQ(contarProtetores(db, id), 1);
     // The same again.
-    tela->resumo()->incluirProtetor();
+    tela->resumo()->protetores()->incluirProtetor();
     EXPECT_EQ(dlg->messages().value(0), QStringLiteral("Protetor auditivo já selecionado"));
     EXPECT_EQ(contarProtetores(db, id), 1);
     // Expired the day before: asked, and No keeps it out.
     dlg->clear();
     proximoPicker = vencido;
     dlg->yesNoAnswers = {false};
-    tela->resumo()->incluirProtetor();
+    tela->resumo()->protetores()->incluirProtetor();
     ASSERT_EQ(dlg->shown.size(), 1u);
     EXPECT_EQ(dlg->shown[0].text, QString::fromUtf8(kPerguntaProtetorVencido));
     EXPECT_EQ(contarProtetores(db, id), 1);
     for (int i = 1; i < 5; ++i) {
         proximoPicker = epis[i];
-        tela->resumo()->incluirProtetor();
+        tela->resumo()->protetores()->incluirProtetor();
     }
     EXPECT_EQ(contarProtetores(db, id), 5);
     EXPECT_EQ(dm->tbdosProt->recordCount(), 5);
     dlg->clear();
     proximoPicker = epis[5];
-    tela->resumo()->incluirProtetor();
+    tela->resumo()->protetores()->incluirProtetor();
     EXPECT_EQ(dlg->messages().value(0), QStringLiteral("Limite máximo de Protetores excedido."));
     EXPECT_EQ(contarProtetores(db, id), 5);
 
     // Removing asks and deletes the selected row.
     dlg->clear();
     dlg->yesNoAnswers = {true};
-    tela->resumo()->removerProtetor();
+    tela->resumo()->protetores()->removerProtetor();
     EXPECT_EQ(contarProtetores(db, id), 4);
 
     // A Mini without band analysis takes no protector.
@@ -263,7 +264,7 @@ TEST_F(Tela, ProtetoresLimiteDuplicadoEValidade)
     dm->tbdosCab->refresh();
     selecionar(idSemBandas);
     dlg->clear();
-    tela->resumo()->incluirProtetor();
+    tela->resumo()->protetores()->incluirProtetor();
     EXPECT_EQ(dlg->messages().value(0), QString::fromUtf8(kMsgRecursoIndisponivel));
 }
 
