@@ -5,6 +5,7 @@
 
 #include "DownloadHarness.h"
 
+#include <QEventLoop>
 #include <QFile>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -369,4 +370,32 @@ TEST(DosDownloadControl, TextCopyLoadsBack)
     EXPECT_FALSE(h.d.carregarTxt(QStringLiteral("nao-existe.txt"), QStringLiteral("0099887766")).ok);
     EXPECT_EQ(h.messages.last(), QStringLiteral("Arquivo nao encontrado."));
     EXPECT_EQ(h.rows("tb_dos_cab"), 2);
+}
+
+TEST(DosDownloadControl, StartedBatchRunsWhileTheCallerGoesOn)
+{
+    sim::SimConfig cfg = simConfig(SimRule::Classic, 2, 5);
+    DownloadHarness h(cfg, 10.0);
+    ASSERT_TRUE(h.connectPreconfigured(QStringLiteral("Acudose"), QStringLiteral("V3.20")));
+    QEventLoop loop;
+    std::optional<noise::DosBatchResult> done;
+    const Status started = h.d.iniciarBaixa(h.sim->evaluationNumbers(), [&](const noise::DosBatchResult& b) {
+        done = b;
+        loop.quit();
+    });
+    ASSERT_TRUE(started.isOk()) << started.message().toStdString();
+    // Returned at once: the exchange is running and a second one is refused.
+    EXPECT_FALSE(done.has_value());
+    EXPECT_TRUE(h.d.ocupado());
+    const Status second = h.d.iniciarBaixa({QStringLiteral("01")}, [](const noise::DosBatchResult&) { FAIL(); });
+    EXPECT_EQ(second.severity(), Severity::Warning);
+    QTimer::singleShot(20000, &loop, &QEventLoop::quit);  // a hung exchange fails below, not forever
+    loop.exec();
+    ASSERT_TRUE(done.has_value());
+    EXPECT_EQ(done->successes, 2);
+    EXPECT_FALSE(h.d.ocupado());
+    EXPECT_EQ(h.rows("tb_dos_cab"), 2);
+    EXPECT_EQ(h.messages.last(), QStringLiteral("Baixa concluida com sucesso!\r\n2 avaliacao(oes) importada(s)."));
+    // Free again: a plain command runs.
+    EXPECT_TRUE(h.d.listarAvaliacoes().has_value());
 }
