@@ -20,6 +20,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDir>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
@@ -444,6 +445,15 @@ TEST_F(Tela, BotoesDasPaginasChegamAosComandos)
     for (QAction* a : menu->actions())
         a->trigger();
     EXPECT_EQ(dlg->messages(), QStringList({indisponivel, indisponivel}));
+
+    // A column title orders the list; a double click opens the evaluation.
+    ASSERT_TRUE(dm->tbdosCab->open());
+    QTableView* grade = tela->lista()->grade();
+    Q_EMIT grade->horizontalHeader()->sectionClicked(6);  // "Empresa Avaliada"
+    EXPECT_EQ(dm->tbdosCab->sql(), QStringLiteral("select * from tb_dos_cab order by EmpresaAvaliada"));
+    Q_EMIT grade->doubleClicked(grade->model()->index(0, 1));
+    EXPECT_EQ(tela->idAberto(), id);
+    EXPECT_EQ(tela->paginas()->currentIndex(), 1);
 
     botaoLista("btnsair")->click();
     EXPECT_EQ(fechou, 1);
