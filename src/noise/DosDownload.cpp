@@ -3,6 +3,7 @@
 #include "noise/DosRecords.h"
 #include "noise/DosStore.h"
 #include "noise/DosTextCopy.h"
+#include "noise/DosTextCopyMessages.h"
 #include "platform/Formats.h"
 
 #include <QDir>
@@ -91,15 +92,15 @@ Status DosDownload::executar(Operacao op, bool wait)
         m_op = {};
         changed();
         if (ended.after)
-            ended.after();
+            ended.after(s);
         return s;
     }
-    const Status started = m_link.run(chain, [this](const Status&) {
+    const Status started = m_link.run(chain, [this](const Status& outcome) {
         Operacao ended = std::move(m_op);  // freed once this returns; the link is done with it
         m_op = {};
         changed();
         if (ended.after)
-            ended.after();
+            ended.after(outcome);
     });
     changed();
     return started;
@@ -323,10 +324,10 @@ Status DosDownload::iniciarBaixa(const QStringList& numeros, std::function<void(
         return Status::warning(QStringLiteral("Comando recusado: ha uma operacao com o equipamento em andamento."));
     auto batch = std::make_shared<DosBatchResult>();
     Operacao op = operacaoBaixa(numeros, batch);
-    std::function<void()> after = std::move(op.after);
-    op.after = [after, batch, done] {
+    std::function<void(const Status&)> after = std::move(op.after);
+    op.after = [after, batch, done](const Status& outcome) {
         if (after)
-            after();
+            after(outcome);
         if (done)
             done(*batch);
     };
@@ -365,9 +366,19 @@ DosDownload::Operacao DosDownload::operacaoBaixa(const QStringList& numerosIn, s
             go(c);
     });
     // The closing notice, once the link is free again.
-    op.after = [this, batch] {
+    op.after = [this, batch](const Status& outcome) {
         if (!batch->started)
             return;
+        if (m_baixando) {
+            // The port failed under the batch (its error is in the log): it ends here.
+            m_baixando = false;
+            batch->cancelled = m_cancelado;
+            batch->failures = batch->total - batch->successes;
+            definirStatus(QStringLiteral("Erro"));
+            if (onProgressText)
+                onProgressText(outcome.message());
+            changed();
+        }
         if (batch->cancelled)
             mensagem(QStringLiteral("Baixa interrompida pelo usuario.\r\n%1 avaliacao(oes) baixada(s) com sucesso.")
                          .arg(batch->successes));
@@ -573,7 +584,7 @@ DosTxtLoadResult DosDownload::carregarTxt(const QString& path, const QString& nu
     if (!copy) {
         out.error = error;
         registrarLog(LogLevel::Erro, QStringLiteral("Importar TXT: ") + error);
-        mensagem(QStringLiteral("Falha ao importar o arquivo TXT.\r\n") + error);
+        mensagem(dosTxtImportFailure(error).message());
         return out;
     }
     if (onRawReplace)
@@ -586,21 +597,21 @@ DosTxtLoadResult DosDownload::carregarTxt(const QString& path, const QString& nu
         res.store.error = QStringLiteral("banco de dados nao esta aberto");
     else
         res = importDosTextCopy(m_db, path, numSerie, m_firmware, recordLog());
-    if (!res.store.calibrationWarning.isEmpty() && onWarning)
-        onWarning(QString::fromLatin1(kDosCalibrationWarningCaption), res.store.calibrationWarning);
+    const DosTxtImportMessages msgs = dosTxtImportMessages(res);
+    if (!msgs.calibrationWarning.isEmpty() && onWarning)
+        onWarning(QString::fromLatin1(kDosCalibrationWarningCaption), msgs.calibrationWarning);
     if (!res.ok()) {
         out.error = res.store.error;
         registrarLog(LogLevel::Erro, QStringLiteral("Importar TXT: ") + out.error);
-        mensagem(QStringLiteral("Falha ao importar o arquivo TXT.\r\n") + out.error);
+        mensagem(msgs.status.message());
         return out;
     }
     out.ok = true;
     out.id = res.store.headerId;
     if (onSummary)
-        onSummary(QStringLiteral("Resumo: ") + QString::number(copy->lines.size()) +
-                  QStringLiteral(" linhas importadas do arquivo (") + copy->kind + QStringLiteral(")."));
+        onSummary(msgs.summary);
     registrarLog(LogLevel::Info, QStringLiteral("TXT importado (") + copy->kind + QStringLiteral("): ") + path);
-    mensagem(QStringLiteral("Arquivo TXT importado com sucesso."));
+    mensagem(msgs.status.message());
     return out;
 }
 
