@@ -1,0 +1,204 @@
+#include "vibration/VibLink.h"
+
+#include <algorithm>
+
+namespace qhs::vibration {
+
+using serial::LogLevel;
+
+VibComando::VibComando(Operacao op, VibDialect dialect, const QString& numero)
+    : m_op(op), m_dialect(dialect), m_numero(numero), m_stream(dialect)
+{
+}
+
+void VibComando::start(serial::ExchangePort& p)
+{
+    Exchange::start(p);
+    const VibDialectDescriptor& d = vibDialect(m_dialect);
+    switch (m_op) {
+    case Operacao::Identificar:
+        m_queue = {VibWrite{QStringLiteral("7"), 0, true}};
+        m_next = Next::Final;
+        break;
+    case Operacao::Listar:
+        m_queue = d.listCommands;
+        m_next = Next::Final;
+        break;
+    case Operacao::Baixar:
+    case Operacao::Excluir:
+        if (m_numero.trimmed().isEmpty())
+            return finish(Status::warning(QStringLiteral("Selecione uma avaliacao.")));
+        if (d.prompt) {
+            // The number is written only after the meter asks for it.
+            m_queue = m_op == Operacao::Baixar ? d.downloadPrefix : d.deletePrefix;
+            m_next = Next::Prompt;
+        } else {
+            m_queue = m_op == Operacao::Baixar ? vibDownloadWrites(m_dialect, m_numero)
+                                               : vibDeleteWrites(m_dialect, m_numero);
+            m_next = Next::Final;
+        }
+        break;
+    }
+    writeQueue();
+}
+
+serial::Exchange::Input VibComando::input() const
+{
+    return m_st == St::Writing || m_st == St::Pause ? Input::Hold : Input::Lines;
+}
+
+void VibComando::writeQueue()
+{
+    m_st = St::Writing;
+    while (!m_queue.isEmpty()) {
+        const VibWrite w = m_queue.takeFirst();
+        if (w.clearFirst)
+            port().clearInput();
+        if (Status s = port().sendText(w.text); !s)
+            return finish(s);
+        if (w.pauseMs > 0) {
+            m_st = St::Pause;
+            port().armTimer(w.pauseMs);
+            return;
+        }
+    }
+    afterWrites();
+}
+
+void VibComando::afterWrites()
+{
+    switch (m_next) {
+    case Next::Prompt:
+        m_st = St::Prompt;
+        port().armTimer(3000);
+        return;
+    case Next::Final:
+        return beginFinal();
+    case Next::Finish:
+        m_st = St::Done;
+        return finish(m_stream.finish().status());
+    }
+}
+
+void VibComando::beginFinal()
+{
+    const VibDialectDescriptor& d = vibDialect(m_dialect);
+    m_start = m_lastLine = port().nowMs();
+    switch (m_op) {
+    case Operacao::Identificar:
+        m_st = St::OneLine;
+        port().armTimer(3000);
+        return;
+    case Operacao::Listar:
+        m_st = St::Lines;
+        m_idleMs = d.listIdleMs;
+        m_totalMs = d.listTotalMs;
+        port().armTimer(m_totalMs);
+        return;
+    case Operacao::Baixar:
+        m_st = St::Stream;
+        m_idleMs = d.idleMs;
+        m_totalMs = d.totalMs;
+        port().armTimer(std::min(m_idleMs, m_totalMs));
+        return;
+    case Operacao::Excluir:
+        if (!d.deleteConfirmation) {  // the legacy meter's answer is not read
+            m_st = St::Done;
+            port().log(LogLevel::Info, QStringLiteral("Comando de exclusao legada enviado para ") + m_numero);
+            return finish(Status::ok());
+        }
+        m_st = St::OneLine;
+        port().armTimer(5000);
+        return;
+    }
+}
+
+void VibComando::onLine(const QString& line)
+{
+    const VibDialectDescriptor& d = vibDialect(m_dialect);
+    switch (m_st) {
+    case St::Prompt:
+        port().stopTimer();
+        if (!vibReplyHas(line, d.prompt)) {
+            m_st = St::Done;
+            port().log(LogLevel::Erro, QStringLiteral("V3: equipamento nao respondeu ARQUIVO. ") + line);
+            return finish(Status::error(QStringLiteral("V3: equipamento nao respondeu ARQUIVO. ") + line));
+        }
+        m_queue = {VibWrite{d.numberText(m_numero), 0, false}};
+        m_queue += m_op == Operacao::Baixar ? d.downloadSuffix : d.deleteSuffix;
+        m_next = Next::Final;
+        return writeQueue();
+    case St::OneLine:
+        port().stopTimer();
+        m_reply = line;
+        m_st = St::Done;
+        if (m_op == Operacao::Excluir) {
+            if (vibReplyHas(line, d.deleteConfirmation))
+                return finish(Status::info(QStringLiteral("Avaliacao excluida.")));
+            port().log(LogLevel::Erro, QStringLiteral("ExcluirV3: ") + line);
+            return finish(Status::warning(QStringLiteral("Falha ao excluir. Retorno: ") + line));
+        }
+        return finish(Status::ok());
+    case St::Lines:
+        if (line.trimmed().isEmpty())
+            return;
+        m_lines << line;
+        m_lastLine = port().nowMs();
+        port().armTimer(m_idleMs);
+        return;
+    case St::Stream: {
+        if (line.trimmed().isEmpty())
+            return;
+        m_queue = m_stream.feed(line);
+        m_lines = m_stream.lines();
+        m_lastLine = port().nowMs();
+        if (m_stream.done()) {
+            m_next = Next::Finish;
+            return writeQueue();
+        }
+        // Acknowledgements go straight out; the stream goes on.
+        for (const VibWrite& w : std::as_const(m_queue))
+            if (Status s = port().sendText(w.text); !s)
+                return finish(s);
+        m_queue.clear();
+        const qint64 left = m_totalMs - (m_lastLine - m_start);
+        port().armTimer(std::max<qint64>(1, std::min<qint64>(m_idleMs, left)));
+        return;
+    }
+    default:
+        return;
+    }
+}
+
+void VibComando::onTimeout()
+{
+    switch (m_st) {
+    case St::Pause:
+        return writeQueue();
+    case St::Prompt:
+    case St::OneLine:
+        m_st = St::Done;
+        port().log(LogLevel::Timeout, QStringLiteral("Sem resposta do equipamento."));
+        if (m_op == Operacao::Identificar)
+            return finish(Status::warning(QStringLiteral(
+                "Nao foi possivel identificar firmware pelo comando 7. Usando regra legada.")));
+        return finish(Status::warning(QStringLiteral("Sem resposta do equipamento.")));
+    case St::Lines:
+        m_st = St::Done;
+        if (m_lines.isEmpty())
+            port().log(LogLevel::Timeout, QStringLiteral("LerMultiplasLinhas sem dados."));
+        return finish(Status::ok());
+    case St::Stream: {
+        const qint64 now = port().nowMs();
+        if (now - m_start >= m_totalMs)
+            port().log(LogLevel::Timeout, m_dialect == VibDialect::V3 ? QStringLiteral("BaixarV3: timeout total.")
+                                                                      : QStringLiteral("StreamLegado: tempo total esgotado."));
+        m_st = St::Done;
+        return finish(m_stream.finish().status());
+    }
+    default:
+        return;
+    }
+}
+
+}  // namespace qhs::vibration
