@@ -71,4 +71,37 @@ Result<VibTextImport> importVibTextCopy(QSqlDatabase& db, const QString& path, c
     return {out, stored.status()};
 }
 
+Result<VibDownloadResult> guardarDownloadVib(QSqlDatabase& db, const QStringList& lines, const Status& streamOutcome,
+                                             VibDialect dialect, const QString& numSerie, const QString& numero,
+                                             const QString& folder, const QDateTime& localTime, const VibLogFn& log)
+{
+    const QString name = vibDialectName(dialect);
+    if (lines.isEmpty())
+        return streamOutcome.isOk() ? Status::warning(QStringLiteral("Sem dados retornados pelo equipamento."))
+                                    : streamOutcome;
+    VibDownloadResult out;
+    const QString part = streamOutcome.isOk() ? numero : numero + QStringLiteral("_incompleto");
+    Result<QString> copy = writeVibTextCopy(folder, numSerie, part, lines, localTime);
+    if (copy) {
+        out.copyPath = *copy;
+        if (log)
+            log(QStringLiteral("SUCESSO"), QStringLiteral("Arquivo %1 salvo em: %2").arg(name, out.copyPath));
+    } else if (log) {
+        log(QStringLiteral("AVISO"), QStringLiteral("%1: nao foi possivel salvar o arquivo TXT. %2").arg(name, copy.message()));
+    }
+    if (!streamOutcome.isOk())
+        return streamOutcome;
+    Result<VibStoreSummary> stored = importVibLines(db, lines, dialect, log);
+    if (!stored)
+        return stored.status();
+    out.store = *stored;
+    QString message = dialect == VibDialect::V3 ? QStringLiteral("Download V3 concluido.")
+                                                : QStringLiteral("Download legado concluido.");
+    if (!out.copyPath.isEmpty())
+        message += QStringLiteral("\r\nArquivo salvo em: ") + out.copyPath;
+    if (!stored.status().message().isEmpty())
+        message += QStringLiteral("\r\n") + stored.status().message();
+    return {out, Status::info(message)};
+}
+
 }  // namespace qhs::vibration

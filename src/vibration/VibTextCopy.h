@@ -40,4 +40,22 @@ struct VibTextImport {
 // "Arquivo TXT importado (" + dialect + "): " + path.
 Result<VibTextImport> importVibTextCopy(QSqlDatabase& db, const QString& path, const VibLogFn& log = {});
 
+struct VibDownloadResult {
+    QString copyPath;        // empty when no copy could be written
+    VibStoreSummary store;
+};
+
+// What follows a download: the received lines are kept as a text copy in
+// folder (also those of a stream that ended wrong, with "_incompleto" after
+// the number, for the record), then stored in one transaction unless the
+// stream's outcome refuses them (a LEGADO stream without "FIM": nothing is
+// stored and that outcome is returned). The ok result carries the message
+// "Download legado concluido." / "Download V3 concluido." with
+// "\r\nArquivo salvo em: " + path when the copy was written; a copy that
+// could not be written is logged (AVISO) and does not stop the storage.
+Result<VibDownloadResult> guardarDownloadVib(QSqlDatabase& db, const QStringList& lines, const Status& streamOutcome,
+                                             VibDialect dialect, const QString& numSerie, const QString& numero,
+                                             const QString& folder, const QDateTime& localTime,
+                                             const VibLogFn& log = {});
+
 }  // namespace qhs::vibration

@@ -191,3 +191,25 @@ TEST_F(VibStoreTest, TextCopyThatIsMissingOrNotTxtIsRefused)
     EXPECT_EQ(csv.message(), u"Selecione um arquivo com extensao .txt.");
     EXPECT_EQ(countRows(db, QStringLiteral("tb_vib_cab")), 0);
 }
+
+TEST_F(VibStoreTest, DownloadKeepsItsCopyAndStoresOnlyACompleteStream)
+{
+    const QDateTime when(QDate(2026, 12, 13), QTime(14, 5, 9));
+    const QString folder = dir.file(QStringLiteral("TXT-Vib"));
+    const QStringList lines = qhs::test::vibFixture(QStringLiteral("legado_ab.txt"));
+    auto ok = guardarDownloadVib(db, lines, qhs::Status::ok(), VibDialect::Legado, QStringLiteral("TR-0042"),
+                                 QStringLiteral("007"), folder, when);
+    ASSERT_TRUE(ok) << ok.message().toStdString();
+    EXPECT_TRUE(ok->copyPath.endsWith(u"tremoraTR-0042_007_20261213_140509.txt"));
+    EXPECT_EQ(ok.message(), QStringLiteral("Download legado concluido.\r\nArquivo salvo em: ") + ok->copyPath);
+    EXPECT_EQ(countRows(db, QStringLiteral("tb_vib_cab")), 1);
+
+    // A LEGADO stream that stopped before "FIM": the copy is kept, nothing is stored.
+    const qhs::Status cut = qhs::Status::error(QStringLiteral("Download LEGADO incompleto"));
+    auto refused = guardarDownloadVib(db, lines.mid(0, 9), cut, VibDialect::Legado, QStringLiteral("TR-0042"),
+                                      QStringLiteral("008"), folder, when);
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.message(), u"Download LEGADO incompleto");
+    EXPECT_TRUE(QFile::exists(QDir(folder).filePath(QStringLiteral("tremoraTR-0042_008_incompleto_20261213_140509.txt"))));
+    EXPECT_EQ(countRows(db, QStringLiteral("tb_vib_cab")), 1);
+}
