@@ -2,6 +2,7 @@
 
 #include "app/cli/Command.h"
 #include "tools/sim/AcudoseSim.h"
+#include "tools/sim/CalorvaSim.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -133,6 +134,98 @@ int simAcudose(Context& ctx, const QStringList& args)
     return 0;
 }
 
+// The heat-stress monitor (by cable or behind the radio modem) or the sensor.
+int simCalorva(Context& ctx, const QStringList& args)
+{
+    using namespace qhs::sim;
+    CalorvaConfig cfg;
+    QString memory, faultSpec;
+    QStringList sensorFiles;
+    int readings = 20;
+    bool untilKilled = false;
+    auto usage = [&ctx] {
+        *ctx.err << "Uso: sim calorva [--link cable|modem] [--node ID]... [--memory FILE] [--readings N] "
+                    "[--sensor] [--sensor-file FILE]... [--baud N] [--paced] [--fault FAULTS] [--until-killed]"
+                 << Qt::endl;
+        return 2;
+    };
+    for (int i = 0; i < args.size(); ++i) {
+        const QString& a = args[i];
+        const bool hasValue = i + 1 < args.size();
+        bool ok = true;
+        if (a == u"--link" && hasValue) {
+            const QString l = args[++i].toLower();
+            if (l == u"cable")
+                cfg.link = CalorvaConfig::Link::Cable;
+            else if (l == u"modem")
+                cfg.link = CalorvaConfig::Link::Modem;
+            else
+                return usage();
+        } else if (a == u"--node" && hasValue) {
+            cfg.nodes << args[++i];
+        } else if (a == u"--memory" && hasValue) {
+            memory = args[++i];
+        } else if (a == u"--readings" && hasValue) {
+            readings = args[++i].toInt(&ok);
+        } else if (a == u"--sensor") {
+            cfg.sensor = true;
+        } else if (a == u"--sensor-file" && hasValue) {
+            sensorFiles << args[++i];
+            cfg.sensor = true;
+        } else if (a == u"--baud" && hasValue) {
+            cfg.baud = args[++i].toInt(&ok);
+        } else if (a == u"--paced") {
+            cfg.paced = true;
+        } else if (a == u"--fault" && hasValue) {
+            faultSpec += (faultSpec.isEmpty() ? QString() : QStringLiteral(",")) + args[++i];
+        } else if (a == u"--until-killed") {
+            untilKilled = true;
+        } else {
+            return usage();
+        }
+        if (!ok || readings < 0 || cfg.baud <= 0)
+            return usage();
+    }
+    QString error;
+    if (!parseCalorvaFaults(faultSpec, cfg.faults, &error)) {
+        *ctx.err << error << Qt::endl;
+        return 2;
+    }
+    if (cfg.link == CalorvaConfig::Link::Modem && cfg.nodes.isEmpty())
+        cfg.nodes << QStringLiteral("IBU") + cfg.serial;
+    if (!memory.isEmpty()) {
+        if (!loadCalorvaMemory(memory, cfg.memory, &error)) {
+            *ctx.err << error << Qt::endl;
+            return 1;
+        }
+    } else {
+        cfg.memory = generateCalorvaMemory(readings, 3);
+    }
+    for (int n = 1; n <= sensorFiles.size(); ++n) {
+        CalorvaSensorFile f;
+        if (!loadSensorFile(sensorFiles[n - 1], n, f, &error)) {
+            *ctx.err << error << Qt::endl;
+            return 1;
+        }
+        cfg.sensorFiles << f;
+    }
+    if (cfg.sensor && sensorFiles.isEmpty())
+        for (int n = 1; n <= 3; ++n)
+            cfg.sensorFiles << generateSensorFile(n, readings);
+
+    CalorvaSim sim(cfg);
+    if (!sim.start(&error)) {
+        *ctx.err << "Nao foi possivel abrir o pseudo-terminal: " << error << Qt::endl;
+        return 1;
+    }
+    *ctx.out << sim.portPath() << Qt::endl;
+    ctx.out->flush();
+    std::fflush(stdout);
+
+    serve(untilKilled);
+    return 0;
+}
+
 }  // namespace
 
 void registerSimCommands(Registry& r)
@@ -142,6 +235,11 @@ void registerSimCommands(Registry& r)
                          "[--from-txt FILE]... [--baud N --paced] [--fault FAULTS] [--rx-log FILE]   "
                          "dosimetro simulado num pseudo-terminal (imprime o caminho da porta)"),
           simAcudose);
+    r.add(QStringLiteral("sim calorva"),
+          QStringLiteral("sim calorva [--link cable|modem] [--node ID]... [--memory FILE] [--readings N] [--sensor] "
+                         "[--sensor-file FILE]... [--baud N --paced] [--fault FAULTS] [--until-killed]   "
+                         "monitor de stress termico (ou sensor) simulado num pseudo-terminal"),
+          simCalorva);
 }
 
 }  // namespace qhs::cli
