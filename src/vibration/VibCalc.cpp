@@ -117,6 +117,21 @@ Result<VibComponentStats> computeVibComponent(const std::vector<VibSample>& samp
     return acc.finish(dt, axes);
 }
 
+std::vector<double> vibSpectrumMean(const std::vector<std::vector<double>>& rows, int bands)
+{
+    std::vector<double> out(size_t(bands), 0.0);
+    if (rows.empty())
+        return out;
+    for (int b = 0; b < bands; ++b) {
+        double sum = 0;
+        for (const std::vector<double>& r : rows)
+            if (size_t(b) < r.size() && !std::isnan(r[size_t(b)]))
+                sum += r[size_t(b)] * r[size_t(b)];
+        out[size_t(b)] = std::sqrt(sum / double(rows.size()));
+    }
+    return out;
+}
+
 Status checkVibComponent(VibComponentInput& in)
 {
     if (in.tempoExp != 0 && in.tempoExp < in.tempoAmost) {

@@ -96,6 +96,12 @@ private:
     bool m_firstActive = false;
 };
 
+// The component's averaged one-third-octave spectrum of one axis: per band
+// sqrt(sum v^2 / n) over the evaluation's final spectrum rows of that axis,
+// NULL values left out of the sum, n the number of rows; 0 without rows.
+// Each row holds kVibBands values (NaN for NULL).
+std::vector<double> vibSpectrumMean(const std::vector<std::vector<double>>& rows, int bands);
+
 // Inputs of a component's exposure (tb_vib_comCA/CB).
 struct VibComponentInput {
     qint64 tempoAmost = 0;   // seconds

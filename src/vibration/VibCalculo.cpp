@@ -1,6 +1,7 @@
 #include "vibration/VibCalculo.h"
 
 #include "platform/SqliteCursor.h"
+#include "vibration/VibRecords.h"
 #include "vibration/VibText.h"
 
 #include <QSqlError>
@@ -206,6 +207,32 @@ Status computeAndWrite(QSqlDatabase& db, VibCanal canal, qint64 idCom)
                 .arg(t.finals),
             {idCom, QString::fromLatin1(names[a]), s.am[a], s.vmax[a], s.vmin[a], s.vpico[a], s.vpp[a], s.vdv[a],
              s.fcAxis[a]});
+
+    // The component's averaged spectrum per axis, from the evaluation's final spectra.
+    const QString spectrum = canal == VibCanal::A ? QStringLiteral("tb_vib_freq_f_ca") : QStringLiteral("tb_vib_freq_f_cb");
+    run(db, QStringLiteral("delete from %1 where ID_Com = ?").arg(spectrum), {idCom});
+    const QStringList& bands = vibBandColumns();
+    QStringList marks;
+    for (int i = 0; i < bands.size() + 2; ++i)
+        marks << QStringLiteral("?");
+    for (const char* axis : names) {
+        const QString canalText = QString(t.letter) + QString::fromLatin1(axis);
+        std::vector<std::vector<double>> rows;
+        QSqlQuery q = run(db, QStringLiteral("select %1 from tb_vib_freq_f where ID_Vib = ? and Canal = ?").arg(bands.join(u',')),
+                          {idVib, canalText});
+        while (q.next()) {
+            std::vector<double> r(size_t(bands.size()));
+            for (int b = 0; b < bands.size(); ++b)
+                r[size_t(b)] = num(q.value(b));
+            rows.push_back(std::move(r));
+        }
+        const std::vector<double> mean = vibSpectrumMean(rows, int(bands.size()));
+        QVariantList values{idCom, canalText};
+        for (double v : mean)
+            values << v;
+        run(db, QStringLiteral("insert into %1 (ID_Com, Canal, %2) values (%3)").arg(spectrum, bands.join(u','), marks.join(u',')),
+            values);
+    }
     return Status::ok();
 }
 

@@ -29,7 +29,9 @@ struct VibPrintFlags {
 
 // Component statistics: AREP, VDVjix/y/z (VDVexpji* reset to 0), FC,
 // TempoAmost = active samples x InterDL, and one tb_vib_res_f_avC* row per
-// axis X, Y, Z; samples not yet carrying the evaluation's ID (ID_VIB) get it. The meter's cumulative VDV before the component comes from
+// axis X, Y, Z; samples not yet carrying the evaluation's ID (ID_VIB) get it;
+// the component's averaged spectrum (tb_vib_freq_f_ca/cb, one row per axis)
+// from all the evaluation's final spectrum rows (tb_vib_freq_f) of the axis. The meter's cumulative VDV before the component comes from
 // the evaluation's history row just before its first sample.
 Status calcularComponente(QSqlDatabase& db, VibCanal canal, qint64 idCom, VibPrintFlags* flags = nullptr);
 

@@ -26,6 +26,9 @@ protected:
                          {"Eixo1_CanalB", "Z"}, {"Eixo2_CanalB", "Y"}, {"Eixo3_CanalB", "X"}, {"Eixo1F_CanalB", 1.0},
                          {"Eixo2F_CanalB", 1.4}, {"Eixo3F_CanalB", 1.4}});
         // The history interval before the component: the meter's VDV so far is 2 (X).
+        for (const char* canal : {"AX", "AX", "BX", "BX"})
+            inserir(db, QStringLiteral("tb_vib_freq_f"),
+                    {{"ID_Vib", idVib}, {"Canal", canal}, {"F_0_50", ++band % 2 ? 3.0 : 4.0}});
         inserir(db, QStringLiteral("tb_vib_med"),
                 {{"ID_Vib", idVib}, {"Data", "2024-03-12 00:00:00"}, {"Hora", "1899-12-30 08:00:00"}, {"VVDVj_AX", 2.0},
                  {"VVDVj_BX", 2.0}});
@@ -72,6 +75,7 @@ protected:
     qhs::test::ScratchDir dir;
     QSqlDatabase db;
     qint64 idVib = 0;
+    int band = 0;
 };
 
 }  // namespace
@@ -99,6 +103,11 @@ TEST_F(VibCalculoTest, ComponentFiguresOfEitherChannel)
         EXPECT_NEAR(value(QStringLiteral("select VMedAMR from %1 where ID_Com = ? and Eixo = 'Z'").arg(finals), {id}).toDouble(),
                     .5523, 5e-5);
         EXPECT_EQ(value(QStringLiteral("select count(*) from tb_vib_res_c_avC%1 where ID_VIB = ?").arg(letter), {idVib}).toInt(), 4);
+        const QString spectrum = QStringLiteral("tb_vib_freq_f_c") + letter.toLower();
+        EXPECT_EQ(value(QStringLiteral("select count(*) from %1 where ID_Com = ?").arg(spectrum), {id}).toInt(), 3);
+        // F_0_50 of the axis X rows 3 and 4: sqrt(12.5) = 3.5355
+        EXPECT_NEAR(value(QStringLiteral("select F_0_50 from %1 where ID_Com = ? and Canal = ?").arg(spectrum),
+                          {id, letter + QStringLiteral("X")}).toDouble(), 3.5355, 1e-4);
     }
 }
 

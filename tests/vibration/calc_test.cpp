@@ -272,3 +272,14 @@ TEST(VibChannel, ClassificationAndJourneyText)
                                {"8 h", std::nullopt}})
         EXPECT_EQ(parseVibJornada(QString::fromLatin1(j.text)), j.minutes) << j.text;
 }
+
+TEST(VibComponent, AveragedSpectrumPerBand)
+{
+    const double nan = std::nan("");
+    // band 0: sqrt((9 + 16) / 2) = 3.5355; band 1: NULL left out, n stays 2: sqrt(4 / 2) = 1.4142
+    const std::vector<double> mean = vibSpectrumMean({{3, 2}, {4, nan}}, 2);
+    ASSERT_EQ(mean.size(), 2u);
+    EXPECT_NEAR(mean[0], 3.5355, 1e-4);
+    EXPECT_NEAR(mean[1], 1.4142, 1e-4);
+    EXPECT_EQ(vibSpectrumMean({}, 3), (std::vector<double>{0, 0, 0}));
+}
