@@ -133,6 +133,7 @@ void DownloadArquivoSensor::onTimeout()
 {
     if (m_estado == Estado::Pausa) {
         m_estado = Estado::Recebendo;
+        port().clearInput();
         if (Status s = port().sendText(comandoBaixarArquivo(m_entrada)); !s)
             return finish(s);
         port().armTimer(kSilencioMs);

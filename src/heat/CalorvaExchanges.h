@@ -68,13 +68,17 @@ private:
 };
 
 // One sensor file: "4" + the entry's number, again after 300 ms, then every
-// line until the final event line "E;0;". The wait is bounded: 10 s without
-// data ends it with a warning (nothing of the file is loaded).
+// line until the final event line "E;0;". The sensor starts the file over at
+// each command, so what answers the first one is dropped when the second
+// leaves (else the copy would hold the file's start twice). The wait is
+// bounded: 10 s without data ends it with a warning (nothing of the file is
+// loaded).
 class DownloadArquivoSensor final : public serial::Exchange {
 public:
     static constexpr qint64 kPausaMs = 300;
     static constexpr qint64 kSilencioMs = 10000;
     explicit DownloadArquivoSensor(QString entrada) : m_entrada(std::move(entrada)) {}
+    Input input() const override { return m_estado == Estado::Pausa ? Input::Hold : Input::Lines; }
     void start(serial::ExchangePort& p) override;
     void onLine(const QString& line) override;
     void onTimeout() override;

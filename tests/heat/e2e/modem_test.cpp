@@ -2,6 +2,7 @@
 // each character's moment on the line, the nodes listed, the selection's
 // verdict, and the monitor download behind it.
 
+#include "heat/CalorvaExchanges.h"
 #include "heat/CalorvaModem.h"
 #include "serial/ExchangeRunner.h"
 
@@ -195,4 +196,24 @@ TEST(DownloadMonitorModem, NoQueNaoRespondeNaoBaixa)
     EXPECT_EQ(l.fim->message(), QString::fromUtf8(kMsgEquipamentoNaoSelecionado));
     EXPECT_FALSE(l.written.contains('4'));
     EXPECT_TRUE(d.linhas().isEmpty());
+}
+
+TEST(DownloadArquivoSensor, RespostaAoPrimeiroComandoEhDescartada)
+{
+    Linha l;
+    DownloadArquivoSensor d(QStringLiteral("00003;05/07/17;08:00:00"));
+    l.rodar(d);
+    // The sensor already answers the first command during the pause...
+    l.reply("0;2;01/02/17\r\nE;1;08:00:00 05/07/17\r\nH;30.0;25.0;40.0;60.0;0;0;10\r\nE;0;08:00:20 05/07/17\r\n");
+    l.advanceTo(299);
+    EXPECT_FALSE(l.fim.has_value());
+    l.advanceTo(300);
+    EXPECT_EQ(l.momentos("400003"), (QList<qint64>{0, 300}));
+    // ...and starts over at the second: the copy holds the file once.
+    l.reply("0;2;01/02/17\r\nE;1;08:00:00 05/07/17\r\n");
+    l.reply("H;30.0;25.0;40.0;60.0;0;0;10\r\nE;0;08:00:20 05/07/17\r\n");
+    ASSERT_TRUE(l.fim.has_value());
+    EXPECT_TRUE(l.fim->isOk());
+    EXPECT_EQ(d.linhas(), (QStringList{"0;2;01/02/17", "E;1;08:00:00 05/07/17", "H;30.0;25.0;40.0;60.0;0;0;10",
+                                       "E;0;08:00:20 05/07/17"}));
 }
