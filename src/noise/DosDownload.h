@@ -152,7 +152,7 @@ private:
     // A running command: its exchange, and what follows once the link is free.
     struct Operacao {
         std::unique_ptr<serial::Chain> chain;
-        std::function<void()> after;
+        std::function<void(const Status& outcome)> after;
     };
     using Then = std::function<void(serial::Chain&, bool ok)>;
 

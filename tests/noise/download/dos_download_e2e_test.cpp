@@ -399,3 +399,28 @@ TEST(DosDownloadControl, StartedBatchRunsWhileTheCallerGoesOn)
     // Free again: a plain command runs.
     EXPECT_TRUE(h.d.listarAvaliacoes().has_value());
 }
+
+TEST(DosDownloadControl, PortLostMidBatchEndsItWithAnError)
+{
+    sim::SimConfig cfg = simConfig(SimRule::Fw4, 2, 20);
+    cfg.faults.slowMs = 10;
+    DownloadHarness h(cfg, 4.0);
+    ASSERT_TRUE(h.connectPreconfigured(QStringLiteral("Acudose"), QStringLiteral("V4.10")));
+    const QStringList numbers = h.sim->evaluationNumbers();
+    bool pulled = false;
+    h.d.onRawLine = [&](const QString&) {
+        if (!pulled) {
+            pulled = true;
+            QTimer::singleShot(0, [&h] { h.sim.reset(); });  // the instrument's end of the line goes away
+        }
+    };
+    const noise::DosBatchResult batch = h.d.baixarMarcados(numbers);
+    EXPECT_TRUE(pulled);
+    EXPECT_EQ(batch.successes, 0);
+    EXPECT_EQ(batch.failures, 2);
+    EXPECT_TRUE(h.logContains(QStringLiteral("[ERRO] Erro na porta serial: ")));
+    EXPECT_FALSE(h.d.ocupado());
+    EXPECT_FALSE(h.d.baixando());
+    EXPECT_EQ(h.rows("tb_dos_cab"), 0);
+    EXPECT_TRUE(h.messages.last().startsWith(QStringLiteral("Baixa finalizada.\r\nSucesso: 0    Falhas: 2")));
+}
