@@ -7,18 +7,25 @@
 
 namespace qhs::cli {
 
-// Every area's commands. A new area (heat, vibration, exchange ...) adds its
-// cli_<area>.cpp with its register function and one line here.
+// Every area's commands, one line each. A new area (heat, vibration,
+// exchange ...) writes cli_<area>.cpp defining
+// `void register<Area>Commands(Registry&)` in qhs::cli and adds its line here.
+#define QHS_CLI_AREAS(AREA)                                                 \
+    AREA(registerDbCommands)          /* db build-reference, init, maintain */ \
+    AREA(registerDosLinkCommands)     /* dos list, download, delete */          \
+    AREA(registerDosRecordCommands)   /* dos import-txt */                      \
+    AREA(registerDosCalcCommands)     /* dos recalc, cut, restore, stats, show */ \
+    AREA(registerDosReportCommands)   /* dos report */                          \
+    AREA(registerSimCommands)         /* sim ... */                            \
+    AREA(registerXchgCommands)        /* xchg export, import, readings, gps */
+
+#define QHS_CLI_DECLARE(fn) void fn(Registry& r);
+#define QHS_CLI_ENTRY(fn) fn,
+QHS_CLI_AREAS(QHS_CLI_DECLARE)
+
 namespace {
 using RegisterFn = void (*)(Registry&);
-const RegisterFn kAreas[] = {
-    registerDbCommands,          // db ...
-    registerDosLinkCommands,     // dos list, download, delete
-    registerDosRecordCommands,   // dos import-txt
-    registerDosCalcCommands,     // dos recalc, cut, restore, stats, show
-    registerDosReportCommands,   // dos report
-    registerSimCommands,         // sim ...
-};
+const RegisterFn kAreas[] = {QHS_CLI_AREAS(QHS_CLI_ENTRY)};
 }  // namespace
 
 void registerAllCommands(Registry& r)

@@ -2,8 +2,8 @@
 // The command line's table of commands. Each area of the program has its own
 // file cli_<area>.cpp with one register function that adds its commands
 // (name, arguments, one-line description, options, handler); the list of those
-// functions is kAreas in Command.cpp, so a new area is its file plus one line
-// there and its declaration below.
+// functions is QHS_CLI_AREAS in Command.cpp, so a new area is its file plus
+// one line there.
 //
 // Arguments are read by one parser (QCommandLineParser): before the command,
 // the global options (--db PATH, --help); after it, the command's own options
@@ -118,15 +118,18 @@ private:
 
 // The whole program: global options, the command, its exit status.
 int runCommandLine(const QStringList& arguments, Context& ctx);
-// Every area's commands (the kAreas list).
+// Every area's commands (the QHS_CLI_AREAS list in Command.cpp).
 void registerAllCommands(Registry& r);
 
-// One function per area; each is defined in the file named beside it.
+// The areas' register functions that tests call on their own; each is
+// defined in the file named beside it.
 void registerDbCommands(Registry& r);        // cli_db.cpp
 void registerDosLinkCommands(Registry& r);   // cli_dos_link.cpp
 void registerDosRecordCommands(Registry& r); // cli_dos_records.cpp
 void registerSimCommands(Registry& r);       // cli_sim.cpp
 void registerDosCalcCommands(Registry& r);   // cli_dos_calc.cpp
 void registerDosReportCommands(Registry& r); // cli_dos_report.cpp
+void registerXchgCommands(Registry& r);      // cli_xchg.cpp
+void registerHeatCommands(Registry& r);      // cli_heat.cpp
 
 }  // namespace qhs::cli
