@@ -17,7 +17,7 @@ namespace qhs::cli {
     AREA(registerDosCalcCommands)     /* dos recalc, cut, restore, stats, show */ \
     AREA(registerDosReportCommands)   /* dos report */                          \
     AREA(registerSimCommands)         /* sim ... */                            \
-    AREA(registerVibCommands)         /* vib list, download, delete, import-txt, calc, show */ \
+    AREA(registerHeatCommands)        /* heat search, download, sensor-list, sensor-download, import-txt */ \
     AREA(registerXchgCommands)        /* xchg export, import, readings, gps */
 
 #define QHS_CLI_DECLARE(fn) void fn(Registry& r);
