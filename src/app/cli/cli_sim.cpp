@@ -3,6 +3,7 @@
 #include "app/cli/Command.h"
 #include "tools/sim/AcudoseSim.h"
 #include "tools/sim/CalorvaSim.h"
+#include "tools/sim/TremoraSim.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -226,6 +227,88 @@ int simCalorva(Context& ctx, const QStringList& args)
     return 0;
 }
 
+// The vibration meter in either dialect.
+int simTremora(Context& ctx, const QStringList& args)
+{
+    using namespace qhs::sim;
+    TremoraConfig cfg;
+    int evaluations = 3;
+    int samples = 20;
+    QStringList fromTxt;
+    QString faultSpec;
+    bool untilKilled = false;
+    auto usage = [&ctx] {
+        *ctx.err << "Uso: sim tremora [--dialect legacy|v3] [--firmware TEXT] [--serial TEXT] [--evaluations N] "
+                    "[--samples N] [--from-txt FILE]... [--baud N] [--paced] [--fault FAULTS] [--until-killed]"
+                 << Qt::endl;
+        return 2;
+    };
+    for (int i = 0; i < args.size(); ++i) {
+        const QString& a = args[i];
+        const bool hasValue = i + 1 < args.size();
+        bool ok = true;
+        if (a == u"--dialect" && hasValue) {
+            const QString d = args[++i].toLower();
+            if (d == u"legacy")
+                cfg.v3 = false;
+            else if (d == u"v3")
+                cfg.v3 = true;
+            else
+                return usage();
+        } else if (a == u"--firmware" && hasValue) {
+            cfg.firmware = args[++i];
+        } else if (a == u"--serial" && hasValue) {
+            cfg.serial = args[++i];
+        } else if (a == u"--evaluations" && hasValue) {
+            evaluations = args[++i].toInt(&ok);
+        } else if (a == u"--samples" && hasValue) {
+            samples = args[++i].toInt(&ok);
+        } else if (a == u"--from-txt" && hasValue) {
+            fromTxt << args[++i];
+        } else if (a == u"--baud" && hasValue) {
+            cfg.baud = args[++i].toInt(&ok);
+        } else if (a == u"--paced") {
+            cfg.paced = true;
+        } else if (a == u"--fault" && hasValue) {
+            faultSpec += (faultSpec.isEmpty() ? QString() : QStringLiteral(",")) + args[++i];
+        } else if (a == u"--until-killed") {
+            untilKilled = true;
+        } else {
+            return usage();
+        }
+        if (!ok || evaluations < 0 || samples < 0 || cfg.baud <= 0)
+            return usage();
+    }
+    QString error;
+    if (!parseTremoraFaults(faultSpec, cfg.faults, &error)) {
+        *ctx.err << error << Qt::endl;
+        return 2;
+    }
+    // Text copies replace the generated evaluations.
+    if (fromTxt.isEmpty()) {
+        generateTremoraEvaluations(cfg, evaluations, samples);
+    } else {
+        for (const QString& f : fromTxt) {
+            if (!addTremoraEvaluationFromTxt(cfg, f, &error)) {
+                *ctx.err << error << Qt::endl;
+                return 1;
+            }
+        }
+    }
+
+    TremoraSim sim(cfg);
+    if (!sim.start(&error)) {
+        *ctx.err << "Nao foi possivel abrir o pseudo-terminal: " << error << Qt::endl;
+        return 1;
+    }
+    *ctx.out << sim.portPath() << Qt::endl;
+    ctx.out->flush();
+    std::fflush(stdout);
+
+    serve(untilKilled);
+    return 0;
+}
+
 }  // namespace
 
 void registerSimCommands(Registry& r)
@@ -240,6 +323,11 @@ void registerSimCommands(Registry& r)
                          "[--sensor-file FILE]... [--baud N --paced] [--fault FAULTS] [--until-killed]   "
                          "monitor de stress termico (ou sensor) simulado num pseudo-terminal"),
           simCalorva);
+    r.add(QStringLiteral("sim tremora"),
+          QStringLiteral("sim tremora [--dialect legacy|v3] [--firmware TEXT] [--evaluations N] [--samples N] "
+                         "[--from-txt FILE]... [--baud N --paced] [--fault FAULTS] [--until-killed]   "
+                         "medidor de vibracao simulado num pseudo-terminal (imprime o caminho da porta)"),
+          simTremora);
 }
 
 }  // namespace qhs::cli
