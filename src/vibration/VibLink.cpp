@@ -161,8 +161,10 @@ void VibComando::onLine(const QString& line)
             if (Status s = port().sendText(w.text); !s)
                 return finish(s);
         m_queue.clear();
-        const qint64 left = m_totalMs - (m_lastLine - m_start);
-        port().armTimer(std::max<qint64>(1, std::min<qint64>(m_idleMs, left)));
+        // Only a silence ends (or gives up on) a stream that keeps coming: a
+        // long evaluation at a low rate may take many minutes, and cutting it
+        // at a total time would throw away everything received.
+        port().armTimer(m_idleMs);
         return;
     }
     default:
@@ -188,14 +190,9 @@ void VibComando::onTimeout()
         if (m_lines.isEmpty())
             port().log(LogLevel::Timeout, QStringLiteral("LerMultiplasLinhas sem dados."));
         return finish(Status::ok());
-    case St::Stream: {
-        const qint64 now = port().nowMs();
-        if (now - m_start >= m_totalMs)
-            port().log(LogLevel::Timeout, m_dialect == VibDialect::V3 ? QStringLiteral("BaixarV3: timeout total.")
-                                                                      : QStringLiteral("StreamLegado: tempo total esgotado."));
+    case St::Stream:
         m_st = St::Done;
         return finish(m_stream.finish().status());
-    }
     default:
         return;
     }

@@ -131,5 +131,6 @@ void registerDosCalcCommands(Registry& r);   // cli_dos_calc.cpp
 void registerDosReportCommands(Registry& r); // cli_dos_report.cpp
 void registerXchgCommands(Registry& r);      // cli_xchg.cpp
 void registerHeatCommands(Registry& r);      // cli_heat.cpp
+void registerVibCommands(Registry& r);       // cli_vib.cpp
 
 }  // namespace qhs::cli
