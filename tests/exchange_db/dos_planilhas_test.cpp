@@ -116,6 +116,18 @@ TEST_F(DosPlanilhas, GpsClockStartsAtTheHeaderAndWrapsAtMidnight)
         {"13/12/2026", "00:00:05", "-23.5505", "-46.6333", "3"},
     };
     EXPECT_EQ(esperado, *p);
+
+    // The Mini's records give the elapsed time as a clock.
+    const qint64 mini = cabecalho("Acudose Mini", "0100", "1899-12-30 08:00:00");
+    for (const char* t : {"00:01:10", "7", "1:00:00"})
+        test::inserir(db, "tb_dos_gps",
+                      {{"ID_DOS", mini}, {"LATITUDE", "1"}, {"LONGITUDE", "2"}, {"TEMPODECORRIDO", t}});
+    Result<QList<QStringList>> pm = planilhaGpsDos(db, mini);
+    ASSERT_TRUE(pm.isOk()) << pm.message().toStdString();
+    ASSERT_EQ(4, pm->size());
+    EXPECT_EQ(QString("08:00:00"), (*pm)[1][1]);
+    EXPECT_EQ(QString("08:01:10"), (*pm)[2][1]);
+    EXPECT_EQ(QString("08:01:17"), (*pm)[3][1]);
 }
 
 TEST_F(DosPlanilhas, GpsRefusals)

@@ -116,6 +116,28 @@ QString textoHora(const QVariant& v)
     return t.isValid() ? t.toString(QStringLiteral("HH:mm:ss")) : QString();
 }
 
+// A point's elapsed time: whole seconds ("75"), or the clock text the Mini's
+// records carry ("00:01:15"); -1 when it is neither.
+qint64 segundosDecorridos(const QString& texto)
+{
+    const QString t = texto.trimmed();
+    bool ok = false;
+    const qint64 s = t.toLongLong(&ok);
+    if (ok)
+        return s >= 0 ? s : -1;
+    const QStringList partes = t.split(u':');
+    if (partes.size() != 3)
+        return -1;
+    qint64 total = 0;
+    for (const QString& p : partes) {
+        const int n = p.toInt(&ok);
+        if (!ok || n < 0 || p.isEmpty())
+            return -1;
+        total = total * 60 + n;
+    }
+    return total;
+}
+
 struct CabDos {
     QString numSerie;
     QDate data;
@@ -220,14 +242,14 @@ Result<QList<QStringList>> planilhaGpsDos(QSqlDatabase& db, qint64 idDos)
         const QString decorrido = q.value(2).toString();
         linhas << QStringList{data, QTime(0, 0).addSecs(int(relogio)).toString(QStringLiteral("HH:mm:ss")),
                               q.value(0).toString(), q.value(1).toString(), decorrido};
-        bool ok = false;
-        const qint64 s = decorrido.trimmed().toLongLong(&ok);
-        if (!ok)
+        const qint64 s = segundosDecorridos(decorrido);
+        if (s < 0)
             return Status::error(
-                QStringLiteral("O tempo decorrido \"%1\" do ponto %2 de GPS não é um número inteiro de segundos.")
+                QStringLiteral("O tempo decorrido \"%1\" do ponto %2 de GPS não é um número inteiro de segundos "
+                               "nem um horário hh:mm:ss.")
                     .arg(decorrido)
                     .arg(linhas.size() - 1));
-        relogio = ((relogio + s) % kDia + kDia) % kDia;
+        relogio = (relogio + s) % kDia;
     }
     if (linhas.size() == 1)
         return Status::warning(QString::fromUtf8(kMsgSemGps));

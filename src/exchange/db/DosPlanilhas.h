@@ -12,8 +12,9 @@
 // GPS workbook (.xlsx): row 1 "DATA", "HORA", "LATITUDE", "LONGITUDE",
 // "TEMPODECORRIDO"; one row per point in ID order, every cell a text: the
 // header's date, a running clock, the point's three texts. The clock starts
-// at the header's Hora; each point's TEMPODECORRIDO (whole seconds) is added
-// after its row is written, so the first point shows the start time and a
+// at the header's Hora; each point's TEMPODECORRIDO (whole seconds, or a
+// clock "hh:mm:ss" as the Mini's records give it) is added after its row is
+// written, so the first point shows the start time and a
 // point's own elapsed time first shows on the next row; past midnight the
 // clock starts again at 00:00:00 while the date stays.
 
@@ -47,8 +48,8 @@ Result<LinhasLeiturasDos> linhasLeiturasDos(QSqlDatabase& db, qint64 idDos);
 Result<QString> exportarLeiturasDos(QSqlDatabase& db, qint64 idDos, const QString& pasta);
 
 // The sheet's cells by row (row 1 the headings); a warning kMsgSemGps when the
-// evaluation has no GPS point, an error when a point's TEMPODECORRIDO is not a
-// whole number of seconds.
+// evaluation has no GPS point, an error when a point's TEMPODECORRIDO is
+// neither a whole number of seconds nor a clock.
 Result<QList<QStringList>> planilhaGpsDos(QSqlDatabase& db, qint64 idDos);
 
 // Writes the sheet as an .xlsx workbook at arquivo (whole or not at all); the
