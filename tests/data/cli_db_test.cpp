@@ -171,9 +171,15 @@ TEST(CliDb, HelpDescribesEveryCommand)
         EXPECT_TRUE(lines[i + 1].startsWith(QStringLiteral("      ")) && lines[i + 1].trimmed().size() > 10)
             << c.toStdString() << ": " << lines[i + 1].toStdString();
     }
-    const qsizetype sim = lines.indexOf(QRegularExpression(QStringLiteral("^  sim acudose .*")));
-    ASSERT_GE(sim, 0);
-    EXPECT_FALSE(lines[sim + 1].trimmed().isEmpty());
+    // Every command, whichever area registered it, has its description.
+    const qsizetype inicio = lines.indexOf(QStringLiteral("Comandos:"));
+    ASSERT_GE(inicio, 0);
+    for (qsizetype i = inicio + 1; i < lines.size(); ++i) {
+        if (!lines[i].startsWith(QStringLiteral("  ")) || lines[i].startsWith(QStringLiteral("      ")))
+            continue;
+        EXPECT_TRUE(i + 1 < lines.size() && lines[i + 1].startsWith(QStringLiteral("      ")))
+            << "no description: " << lines[i].toStdString();
+    }
     // "--help" is the same list; no command at all is a usage error with it.
     EXPECT_EQ(cli({QStringLiteral("--help")}).out, r.out);
     const CliRun nada = cli({});

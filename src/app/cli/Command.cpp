@@ -183,7 +183,8 @@ QStringList Registry::help() const
           << QString() << QStringLiteral("Comandos:");
     for (const auto& [name, cmd] : m_commands) {
         lines << QStringLiteral("  ") + cmd.usage();
-        lines << QStringLiteral("      ") + cmd.description;
+        if (!cmd.description.isEmpty())
+            lines << QStringLiteral("      ") + cmd.description;
     }
     return lines;
 }
