@@ -452,7 +452,8 @@ TEST_F(DosExchange, BinaryFilesImportAsTheXmlOnes)
         adtg::AdtgEncoder enc(cols);
         for (int r = 0; r < t->rowCount(); ++r)
             enc.addRow(t->row(r));
-        QFile f(QDir(pasta).filePath(kArquivosDos[i]));
+        // One name in capitals, as a folder copied from Windows may carry it.
+        QFile f(QDir(pasta).filePath(i == 2 ? QString("DOSLEI.XML") : QString(kArquivosDos[i])));
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(enc.bytes());
     }

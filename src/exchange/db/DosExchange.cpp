@@ -179,17 +179,26 @@ Result<QString> exportarDosimetria(QSqlDatabase& db, qint64 idDos, const QString
 
 Result<ArquivosDos> carregarDosimetria(const QString& pasta)
 {
-    QStringList faltam;
-    for (const char* nome : kArquivosDos)
-        if (!QFileInfo(QDir(pasta).filePath(QString::fromLatin1(nome))).isFile())
-            faltam << QString::fromLatin1(nome);
+    // Folders copied from Windows may carry the names in another case.
+    const QStringList presentes = QDir(pasta).entryList(QDir::Files);
+    QStringList caminhos, faltam;
+    for (const char* nome : kArquivosDos) {
+        const QString n = QString::fromLatin1(nome);
+        QString achado;
+        for (const QString& p : presentes)
+            if (p == n || (achado.isEmpty() && p.compare(n, Qt::CaseInsensitive) == 0))
+                achado = p;
+        if (achado.isEmpty())
+            faltam << n;
+        caminhos << QDir(pasta).filePath(achado);
+    }
     if (!faltam.isEmpty())
         return Status::warning(QString::fromUtf8(kMsgArquivosNaoLocalizados) + QStringLiteral(": ")
                                + faltam.join(QStringLiteral(", ")));
     ArquivosDos a;
     a.pasta = pasta;
     for (size_t i = 0; i < kArquivosDos.size(); ++i) {
-        Result<ExchangeTable> t = readExchangeFile(QDir(pasta).filePath(QString::fromLatin1(kArquivosDos[i])));
+        Result<ExchangeTable> t = readExchangeFile(caminhos[int(i)]);
         if (!t)
             return t.status();
         a.tabelas[i] = std::move(t).value();

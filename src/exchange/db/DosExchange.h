@@ -56,7 +56,8 @@ struct ArquivosDos {
     const ExchangeTable& cab() const { return tabelas[0]; }
 };
 
-// Loads the five files of a folder ("Localizar"). A warning
+// Loads the five files of a folder ("Localizar"), their names matched in any
+// case (an exact match first). A warning
 // kMsgArquivosNaoLocalizados (naming the missing files) when any is missing;
 // an error naming the file when one cannot be read.
 Result<ArquivosDos> carregarDosimetria(const QString& pasta);
