@@ -202,23 +202,6 @@ bool resumeMenu(serial::Script& menu, serial::ExchangePort& port)
 
 }  // namespace
 
-void DosVoltaMenu::start(serial::ExchangePort& port)
-{
-    Exchange::start(port);
-    step();
-}
-
-void DosVoltaMenu::onTimeout()
-{
-    step();
-}
-
-void DosVoltaMenu::step()
-{
-    if (resumeMenu(m_script, port()))
-        finish(Status::ok());
-}
-
 DosRecepcao::DosRecepcao(DosRule rule, QString numero, DosReceiveEvents events)
     : m_model(dosModel(rule)), m_rule(rule), m_numero(std::move(numero)), m_events(std::move(events))
 {

@@ -3,8 +3,8 @@
 // answers: pure functions (identification, the two listings, the end of a
 // downloaded stream, the completeness check, the delete and download
 // commands, the names of the text copies) and the exchanges that talk to the
-// instrument as state machines (serial/Exchange.h): the return to the menu,
-// one download attempt, the deletion.
+// instrument as state machines (serial/Exchange.h): one download attempt
+// (with its return to the menu) and the deletion.
 
 #include "noise/DosModels.h"
 #include "serial/Exchanges.h"
@@ -104,19 +104,6 @@ QString logFileName(const QDateTime& localTime);
 // 400 ms, close and reopen the port, empty the input.
 serial::Script menuScript();
 
-// The return to the menu on its own. A failing step is logged as AVISO
-// "VoltarMenu: " + the reason and the exchange still ends ok.
-class DosVoltaMenu final : public serial::Exchange {
-public:
-    Input input() const override { return Input::Hold; }
-    void start(serial::ExchangePort& port) override;
-    void onTimeout() override;
-
-private:
-    void step();
-    serial::Script m_script = menuScript();
-};
-
 // What a download attempt tells the screen while lines arrive.
 struct DosReceiveEvents {
     std::function<void(const QString& line)> line;     // one received (non-blank) line
@@ -124,8 +111,8 @@ struct DosReceiveEvents {
     std::function<void(const QString& text)> progressText;
 };
 
-// One download attempt: return to the menu (failures there only logged, as
-// in DosVoltaMenu), empty the input, the request (streamed: "4" + number,
+// One download attempt: return to the menu (a failing step there is logged
+// as AVISO "VoltarMenu: " + the reason, and the attempt goes on), empty the input, the request (streamed: "4" + number,
 // 300 ms; acknowledged: each write of ackRequestWrites followed by 90 ms),
 // then the lines. Blank lines are dropped without touching the timers; in
 // an acknowledged download every other line is answered "OK" before it is
