@@ -287,7 +287,7 @@ TEST_F(DosExchange, ImportThatFailsHalfWayLeavesNothing)
         EXPECT_EQ(0, contar(destino, QString("select count(*) from %1").arg(t))) << t;
 }
 
-TEST_F(DosExchange, ReadingsOfAFileWithoutStatesCount)
+TEST_F(DosExchange, ReadingsOfAFileWithoutStatesCountAndOtherEvaluationsRowsStayOut)
 {
     Result<ArquivosDos> a = carregarDosimetria(exportar(semearAvaliacao(origem)));
     ASSERT_TRUE(a.isOk());
@@ -295,9 +295,12 @@ TEST_F(DosExchange, ReadingsOfAFileWithoutStatesCount)
     ASSERT_TRUE(lei.addColumn({"ID_DOS", ColumnType::Integer, 0, true}).isOk());
     ASSERT_TRUE(lei.addColumn({"dos1_Dose", ColumnType::Double, 0, true}).isOk());
     ASSERT_TRUE(lei.appendRow({a->cab().value(0, "ID"), 0.5}).isOk());
+    ASSERT_TRUE(lei.appendRow({a->cab().value(0, "ID").toLongLong() + 1, 0.9}).isOk());  // another evaluation's
     a->tabelas[2] = lei;
     Result<ImportacaoDos> r = importarDosimetria(destino, *a);
     ASSERT_TRUE(r.isOk()) << r.message().toStdString();
+    EXPECT_EQ(1, r->leituras);
+    EXPECT_EQ(1, contar(destino, "select count(*) from tb_dos_lei"));
     EXPECT_EQ(0, contar(destino, "select ATIVO from tb_dos_lei where ID_DOS = ?", r->novoId));
 }
 
