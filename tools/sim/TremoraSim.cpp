@@ -464,7 +464,7 @@ void TremoraSim::sendNextLegacyLine()
         return;
     }
     const int gen = m_generation;
-    QTimer::singleShot(pause, this, [this, bytes, gen] {
+    QTimer::singleShot(pause, Qt::PreciseTimer, this, [this, bytes, gen] {
         if (gen == m_generation)
             m_pty->send(bytes);
     });
@@ -488,29 +488,32 @@ void TremoraSim::v3NumberDone()
 
 void TremoraSim::v3Stream(int index)
 {
-    const QStringList lines = m_cfg.evaluations[index].lines;
-    const int pause = pauseMs(lines.size());
-    const int gen = m_generation;
-    int sent = 0;
-    for (int k = 0; k < lines.size(); ++k) {
-        if (m_cfg.faults.truncateAfter >= 0 && sent >= m_cfg.faults.truncateAfter)
-            break;
-        if (m_cfg.faults.noFim && k == lines.size() - 1 && lines[k].trimmed() == u"FIM")
-            break;
-        const QByteArray bytes = downloadLine(++sent, lines[k]).toLatin1() + "\r\n";
+    m_dl = m_cfg.evaluations[index].lines;
+    if (m_cfg.faults.noFim && !m_dl.isEmpty() && m_dl.last().trimmed() == u"FIM")
+        m_dl.removeLast();
+    m_dlPos = 0;
+    m_dlSent = 0;
+    sendNextV3Line(m_generation);
+}
+
+// One line, then the next after the configured pause (each timer armed from
+// the previous line, precisely: a coarse timer drifts by tens of milliseconds).
+void TremoraSim::sendNextV3Line(int gen)
+{
+    const int pause = pauseMs(m_dl.size());
+    while (gen == m_generation && m_dlPos < m_dl.size()) {
+        if (m_cfg.faults.truncateAfter >= 0 && m_dlSent >= m_cfg.faults.truncateAfter)
+            return;
+        const QByteArray bytes = downloadLine(++m_dlSent, m_dl[m_dlPos++]).toLatin1() + "\r\n";
         {
             QMutexLocker lock(&m_mutex);
             ++m_linesSent;
         }
-        if (m_cfg.faults.silence)
-            continue;
-        if (pause <= 0) {
+        if (!m_cfg.faults.silence)
             m_pty->send(bytes);
-        } else {
-            QTimer::singleShot(pause * (k + 1), this, [this, bytes, gen] {
-                if (gen == m_generation)
-                    m_pty->send(bytes);
-            });
+        if (pause > 0) {
+            QTimer::singleShot(pause, Qt::PreciseTimer, this, [this, gen] { sendNextV3Line(gen); });
+            return;
         }
     }
 }

@@ -105,6 +105,7 @@ private:
     void sendNextLegacyLine();
     void v3NumberDone();
     void v3Stream(int index);
+    void sendNextV3Line(int gen);
     void remove(int index);
     QString downloadLine(int n, const QString& line) const;
     int pauseMs(int lineCount) const;
@@ -116,7 +117,7 @@ private:
     V3Op m_v3Op = V3Op::Download;
     QByteArray m_collect;
 
-    // The legacy download in progress.
+    // The download in progress.
     QStringList m_dl;
     int m_dlPos = 0;
     int m_dlSent = 0;
