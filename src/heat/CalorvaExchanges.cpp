@@ -110,9 +110,11 @@ void DownloadMonitor::onTimeout()
 void DownloadArquivoSensor::start(serial::ExchangePort& p)
 {
     Exchange::start(p);
+    // Emptied before the command, not after: emptying the driver's queues
+    // right after a write can drop the command itself.
+    port().clearInput();
     if (Status s = port().sendText(comandoBaixarArquivo(m_entrada)); !s)
         return finish(s);
-    port().clearInput();
     port().armTimer(kPausaMs);
 }
 

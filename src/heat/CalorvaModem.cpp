@@ -123,6 +123,8 @@ void SelecaoModem::continuar()
     m_estado = Estado::Resposta;
     if (m_confirmado)
         return finish(Status::ok());
+    if (m_recusado)
+        return falhar();
     port().armTimer(std::max<qint64>(kEntreCaracteresMs, kVereditoMs - decorrido));
 }
 
@@ -145,8 +147,11 @@ void SelecaoModem::onLine(const QString& line)
             finish(Status::ok());
         return;
     }
-    if (t == u"ERROR")
-        falhar();
+    if (t == u"ERROR" && !m_confirmado) {
+        m_recusado = true;
+        if (m_estado == Estado::Resposta)
+            falhar();
+    }
 }
 
 void SelecaoModem::onTimeout()

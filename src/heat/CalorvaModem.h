@@ -51,7 +51,7 @@ private:
 // Selection of one monitor: command mode (100 ms at its end), then, 1 s after
 // the start, the input emptied and the select sequence sent. The modem's
 // "OK" after the sequence's carriage return ends it once the sequence's line
-// feed and last pause are out; "ERROR", or no
+// feed and last pause are out; "ERROR" (likewise after the sequence), or no
 // "OK" within 4 s of the start, ends it with "Equipamento não selecionado,
 // tente novamente.".
 class SelecaoModem final : public serial::Exchange {
@@ -72,6 +72,7 @@ private:
     qint64 m_inicio = 0;
     bool m_crEnviado = false;
     bool m_confirmado = false;
+    bool m_recusado = false;
 };
 
 // A monitor behind the modem: its selection, then the download as by cable.

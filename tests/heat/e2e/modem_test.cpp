@@ -142,7 +142,7 @@ TEST(SelecaoModem, RecusaOuSilencioNaoSeleciona)
         qint64 fimAte;        // the verdict comes by then
     };
     const Caso casos[] = {
-        {"erro do modem", "ERROR\r\n", 1900},
+        {"erro do modem", "ERROR\r\n", 2100},  // once the line feed and its pause are out
         {"silencio", "", SelecaoModem::kVereditoMs},
         {"lixo", "xyz\r\n", SelecaoModem::kVereditoMs},
     };
@@ -154,8 +154,7 @@ TEST(SelecaoModem, RecusaOuSilencioNaoSeleciona)
         l.advanceTo(1900);
         l.reply(c.resposta);
         l.advanceTo(c.fimAte - 1);
-        if (c.fimAte > 1900)
-            EXPECT_FALSE(l.fim.has_value());
+        EXPECT_FALSE(l.fim.has_value());
         l.advanceTo(c.fimAte);
         ASSERT_TRUE(l.fim.has_value());
         EXPECT_EQ(l.fim->severity(), Severity::Warning);
