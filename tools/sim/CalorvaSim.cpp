@@ -223,6 +223,10 @@ void CalorvaSim::onBytes(const QByteArray& bytes)
         QMutexLocker lock(&m_mutex);
         m_rx.push_back(Chunk{m_mono.nsecsElapsed(), bytes});
     }
+    // Paced: what the program sent had its time on the line too (the radio
+    // link carries one direction at a time), before any reply leaves.
+    if (m_cfg.paced)
+        m_pty->reserveWire(bytes.size());
     for (char c : bytes) {
         if (m_cfg.link == CalorvaConfig::Link::Modem)
             modemByte(c);
