@@ -56,15 +56,21 @@ Result<QJsonObject> vibAvaliacaoJson(QSqlDatabase& db, qint64 idVib)
             return rows.status();
         for (const QJsonValue& row : *rows) {
             const qint64 idCom = row.toObject().value(QStringLiteral("ID")).toInteger();
-            const auto a = linhasJson(db, QStringLiteral("select * from %1 where ID_Com = ? order by ID").arg(amostras),
+            const auto a = linhasJson(db, QStringLiteral("select * from %1 where ID_Com = ? order by rowid").arg(amostras),
                                       idCom);
             if (!a)
                 return a.status();
-            const auto f = linhasJson(db, QStringLiteral("select * from %1 where ID_Com = ? order by ID").arg(finais),
+            const auto f = linhasJson(db, QStringLiteral("select * from %1 where ID_Com = ? order by rowid").arg(finais),
                                       idCom);
             if (!f)
                 return f.status();
+            const QString espectro = QStringLiteral("tb_vib_freq_f_") + QString::fromLatin1(canal).toLower();
+            const auto e = linhasJson(db, QStringLiteral("select * from %1 where ID_Com = ? order by rowid").arg(espectro),
+                                      idCom);
+            if (!e)
+                return e.status();
             QJsonObject c;
+            c.insert(espectro, *e);
             c.insert(com, row);
             c.insert(amostras, *a);
             c.insert(finais, *f);

@@ -6,7 +6,9 @@
 //                 holding its row under its table's name ("tb_vib_comCA" or
 //                 "tb_vib_comCB"), its copied samples ("tb_vib_res_c_avCA" /
 //                 "tb_vib_res_c_avCB") and its per-axis figures
-//                 ("tb_vib_res_f_avCA" / "tb_vib_res_f_avCB"), rows in ID order
+//                 ("tb_vib_res_f_avCA" / "tb_vib_res_f_avCB") and its averaged
+//                 third-octave spectrum per axis ("tb_vib_freq_f_ca" /
+//                 "tb_vib_freq_f_cb"), rows in the order they were written
 
 #include "platform/Result.h"
 

@@ -5,6 +5,8 @@
 
 #include "app/cli/Command.h"
 #include "serial/SerialLink.h"
+#include "platform/Formats.h"
+#include "vibration/VibCalculo.h"
 #include "vibration/VibJson.h"
 #include "vibration/VibLink.h"
 #include "vibration/VibTextCopy.h"
@@ -13,6 +15,8 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QJsonDocument>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <memory>
 
 namespace qhs::cli {
@@ -212,6 +216,81 @@ int vibShow(Context& ctx, const Args& args)
     });
 }
 
+// Bound single-value statement; the error's text on failure.
+Status executar(QSqlDatabase& db, const QString& sql, const QVariantList& binds, QVariant* first = nullptr)
+{
+    QSqlQuery q(db);
+    if (!q.prepare(sql))
+        return Status::error(q.lastError().text());
+    for (const QVariant& b : binds)
+        q.addBindValue(b);
+    if (!q.exec())
+        return Status::error(q.lastError().text());
+    if (first)
+        *first = q.next() ? q.value(0) : QVariant();
+    return Status::ok();
+}
+
+// The channels' results (tb_vib_res) from their components' stored figures,
+// with the evaluation's journey or the one given. A refusal (no journey,
+// journey over 24 h, exposure beyond the journey) leaves the results and the
+// stored journey as they were.
+int vibCalc(Context& ctx, const Args& args)
+{
+    if (args.positional().size() != 1)
+        return usage(ctx, args);
+    const auto id = parseId(args.positional().first());
+    const bool novaJornada = args.isSet(QStringLiteral("journey"));
+    const QString jornada = args.value(QStringLiteral("journey")).trimmed();
+    if (!id || (novaJornada && !vibration::parseVibJornada(jornada)))
+        return usage(ctx, args);
+    return withDatabase(ctx, [&](QSqlDatabase& db) {
+        QVariant anterior;
+        if (Status s = executar(db, QStringLiteral("select coalesce(Jornada, '') from tb_vib_cab where ID = ?"), {*id},
+                                &anterior);
+            !s)
+            return report(ctx, s);
+        if (!anterior.isValid())
+            return report(ctx, Status::warning(QStringLiteral("Avaliação %1 não encontrada.").arg(*id)));
+        QList<vibration::VibCanal> canais;
+        for (const auto& [canal, tabela] : {std::pair{vibration::VibCanal::A, "tb_vib_comCA"},
+                                            std::pair{vibration::VibCanal::B, "tb_vib_comCB"}}) {
+            QVariant n;
+            if (Status s = executar(db, QStringLiteral("select count(*) from %1 where ID_Vib = ?").arg(QLatin1String(tabela)),
+                                    {*id}, &n);
+                !s)
+                return report(ctx, s);
+            if (n.toInt() > 0)
+                canais << canal;
+        }
+        if (canais.isEmpty())
+            return report(ctx, Status::warning(
+                                   QStringLiteral("A avaliação %1 não tem componentes; nada foi calculado.").arg(*id)));
+        const auto gravarJornada = [&](const QVariant& texto) {
+            return executar(db, QStringLiteral("update tb_vib_cab set Jornada = ? where ID = ?"), {texto, *id});
+        };
+        if (novaJornada)
+            if (Status s = gravarJornada(jornada); !s)
+                return report(ctx, s);
+        QStringList linhas;
+        for (vibration::VibCanal canal : std::as_const(canais)) {
+            const auto r = vibration::calcularResultadoCanal(db, canal, *id);
+            if (!r) {
+                // The refused channel wrote nothing; the journey goes back as it was.
+                if (novaJornada)
+                    gravarJornada(anterior);
+                return report(ctx, r.status());
+            }
+            linhas << QStringLiteral("Canal %1: ARE %2; AREN %3; VDVR %4")
+                          .arg(canal == vibration::VibCanal::A ? QStringLiteral("A") : QStringLiteral("B"))
+                          .arg(fmt::number(r->are, 1), fmt::number(r->aren, 1), fmt::number(r->vdvr, 1));
+        }
+        for (const QString& l : std::as_const(linhas))
+            *ctx.out << l << Qt::endl;
+        return 0;
+    });
+}
+
 }  // namespace
 
 void registerVibCommands(Registry& r)
@@ -225,6 +304,9 @@ void registerVibCommands(Registry& r)
            QStringLiteral("Exclui uma avaliação da memória do Tremora."), linkOptions(false), vibDelete});
     r.add({QStringLiteral("vib import-txt"), QStringLiteral("FILE"),
            QStringLiteral("Carrega no banco de dados uma cópia TXT de avaliação do Tremora."), {}, vibImportTxt});
+    r.add({QStringLiteral("vib calc"), QStringLiteral("ID [--journey HH:MM]"),
+           QStringLiteral("Calcula o resultado dos canais de uma avaliação de vibração a partir dos componentes."),
+           {option(QStringLiteral("journey"), QStringLiteral("HH:MM"))}, vibCalc});
     r.add({QStringLiteral("vib show"), QStringLiteral("ID"),
            QStringLiteral("Mostra uma avaliação de vibração em JSON (cabeçalho, resultado, componentes)."), {},
            vibShow});

@@ -2,15 +2,21 @@
 // a user or a script would: "sim tremora" on one side, "vib list / download /
 // show" on the other.
 
+#include "TestDatabase.h"
 #include "TestSupport.h"
+#include "data/Database.h"
 
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QSqlQuery>
 #include <gtest/gtest.h>
 
 using namespace qhs::test;
+
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
 namespace {
 
@@ -60,6 +66,24 @@ private:
     QProcess m_p;
 };
 
+// One value read from the database file on a connection of its own.
+QVariant valor(const QString& path, const QString& sql)
+{
+    QVariant v;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("leitura"));
+        db.setDatabaseName(path);
+        if (db.open()) {
+            QSqlQuery q(db);
+            if (q.exec(sql) && q.next())
+                v = q.value(0);
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("leitura"));
+    return v;
+}
+
 }  // namespace
 
 TEST(VibCli, ListDownloadAllAndShowAgainstTheSimulator)
@@ -106,4 +130,81 @@ TEST(VibCli, FailedDownloadPrintsTheReasonAndExitsOne)
 
     const CliRun show = cli({"--db", db, "vib", "show", "1"});
     EXPECT_EQ(show.code, 1);  // nothing was stored
+}
+
+// Three channel-A components of 2 h each, AREP 1, 2 and 0.5 m/s2, VDVexp X 2:
+//   journey 480 min: ARE = sqrt((1 + 4 + 0.25) x 120 / 480) = 1.146 -> 1,1; AREN = ARE -> 1,1
+//   journey 06:00:   ARE = sqrt(5.25 x 120 / 360) = 1.323 -> 1,3; AREN = 1.323 x sqrt(360/480) = 1.146 -> 1,1
+//   VDVR = (3 x 2^4)^(1/4) = 2.632 -> 2,6 whatever the journey
+TEST(VibCli, CalcWritesTheChannelResultOrRefusesLeavingEverythingAsItWas)
+{
+    ScratchDir dir;
+    const QString path = dir.file(QStringLiteral("vib.db"));
+    qint64 id = 0;
+    {
+        QSqlDatabase db = novoBanco(path);
+        id = inserir(db, QStringLiteral("tb_vib_cab"), {{"InterDL", 1.0}, {"Jornada", "480"}});
+        for (double arep : {1.0, 2.0, 0.5})
+            inserir(db, QStringLiteral("tb_vib_comCA"),
+                    {{"ID_Vib", id}, {"AREP", arep}, {"TempoExpTotJornada", "1899-12-30 02:00:00"}, {"VDVexpjix", 2.0}});
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QString::fromLatin1(qhs::data::kMainConnection));
+    const QString ids = QString::number(id);
+
+    const CliRun first = cli({"--db", path, "vib", "calc", ids});
+    ASSERT_EQ(first.code, 0) << first.err.toStdString();
+    EXPECT_EQ(first.out, QStringLiteral("Canal A: ARE 1,1; AREN 1,1; VDVR 2,6\n"));
+
+    const CliRun six = cli({"--db", path, "vib", "calc", ids, "--journey", "06:00"});
+    ASSERT_EQ(six.code, 0) << six.err.toStdString();
+    EXPECT_EQ(six.out, QStringLiteral("Canal A: ARE 1,3; AREN 1,1; VDVR 2,6\n"));
+    EXPECT_EQ(valor(path, QStringLiteral("select Jornada from tb_vib_cab")).toString(), QStringLiteral("06:00"));
+
+    struct Case {
+        const char* journey;
+        const char* part;
+    };
+    for (const Case& c : {Case{"25:00", "24 horas"}, Case{"05:00", "supera a jornada"}}) {
+        SCOPED_TRACE(c.journey);
+        const CliRun r = cli({"--db", path, "vib", "calc", ids, "--journey", QString::fromLatin1(c.journey)});
+        EXPECT_EQ(r.code, 1);
+        EXPECT_TRUE(r.err.contains(QString::fromUtf8(c.part))) << r.err.toStdString();
+        EXPECT_TRUE(r.out.isEmpty());
+        EXPECT_DOUBLE_EQ(valor(path, QStringLiteral("select ARE_CanalA from tb_vib_res")).toDouble(), 1.3);
+        EXPECT_EQ(valor(path, QStringLiteral("select count(*) from tb_vib_res")).toInt(), 1);
+        EXPECT_EQ(valor(path, QStringLiteral("select Jornada from tb_vib_cab")).toString(), QStringLiteral("06:00"));
+    }
+
+    const CliRun missing = cli({"--db", path, "vib", "calc", "99"});
+    EXPECT_EQ(missing.code, 1);
+    EXPECT_TRUE(missing.err.contains(QStringLiteral("Avaliação 99 não encontrada.")));
+
+    // The components appear in the JSON view, channel A's in ID order.
+    const CliRun show = cli({"--db", path, "vib", "show", ids});
+    ASSERT_EQ(show.code, 0) << show.err.toStdString() << show.out.toStdString();
+    const QJsonObject o = QJsonDocument::fromJson(show.out.toUtf8()).object();
+    const QJsonArray comps = o.value(QStringLiteral("componentes")).toArray();
+    ASSERT_EQ(comps.size(), 3);
+    EXPECT_DOUBLE_EQ(comps[1].toObject().value(QStringLiteral("tb_vib_comCA")).toObject().value(QStringLiteral("AREP")).toDouble(),
+                     2.0);
+    EXPECT_TRUE(comps[0].toObject().value(QStringLiteral("tb_vib_res_c_avCA")).isArray());
+    EXPECT_DOUBLE_EQ(o.value(QStringLiteral("tb_vib_res")).toObject().value(QStringLiteral("VDVR_CanalA")).toDouble(), 2.6);
+}
+
+TEST(VibCli, ImportTxtStoresTheCopyOrSaysWhy)
+{
+    const QString copy = QFileInfo(fixture(QStringLiteral("vibration/legado_ab.txt"))).absoluteFilePath();
+    ScratchDir dir;
+    const QString path = dir.file(QStringLiteral("vib.db"));
+    const CliRun ok = cli({"--db", path, "vib", "import-txt", copy});
+    ASSERT_EQ(ok.code, 0) << ok.err.toStdString();
+    EXPECT_EQ(ok.out, QStringLiteral("legado_ab.txt ok 1\n"));
+    EXPECT_TRUE(ok.err.contains(QStringLiteral("Arquivo TXT importado (LEGADO)")));
+    EXPECT_EQ(valor(path, QStringLiteral("select count(*) from tb_vib_med")).toInt(), 2);  // the fixture's two L# lines
+
+    const CliRun missing = cli({"--db", path, "vib", "import-txt", dir.file(QStringLiteral("nada.txt"))});
+    EXPECT_EQ(missing.code, 1);
+    EXPECT_TRUE(missing.err.contains(QStringLiteral("Arquivo nao encontrado: "))) << missing.err.toStdString();
+    EXPECT_EQ(valor(path, QStringLiteral("select count(*) from tb_vib_cab")).toInt(), 1);
 }
