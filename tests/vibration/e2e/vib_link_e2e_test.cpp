@@ -266,3 +266,23 @@ TEST_P(PerDialect, StreamOutlastingTheOldTotalLimitIsStoredWhole)
     EXPECT_EQ(b.received.size(), nonBlank);
     EXPECT_EQ(b.host.sim().linesSent(), v3 ? lineCount : nonBlank);
 }
+
+// A line that arrives garbled is acknowledged like any other, logged and
+// skipped by the reader; the rest of the evaluation is stored.
+TEST_P(PerDialect, GarbledSampleLineIsSkippedAndTheRestStored)
+{
+    const bool v3 = GetParam();
+    sim::TremoraConfig cfg = config(v3, 1, 5);
+    // A sample line: legacy the first, after 7 head lines; V3 the second, after 6 head
+    // lines (the blank one included), the first sample and its spectrum (a spectrum
+    // line belongs to the sample before it, so garbling the first would orphan it).
+    cfg.faults.garbleLine = v3 ? 9 : 8;
+    ASSERT_TRUE(cfg.evaluations.first().lines[cfg.faults.garbleLine - 1].startsWith(QStringLiteral("L#;")));
+    Bancada b(cfg, 10.0);
+    ASSERT_TRUE(b.opened.isOk());
+    const auto r = b.baixar(dialectOf(v3), v3 ? QStringLiteral("1") : QStringLiteral("001"));
+    ASSERT_TRUE(r.isOk()) << r.message().toStdString();
+    EXPECT_EQ(r->store.history, 4);
+    EXPECT_EQ(r->store.skippedLines, 1);
+    EXPECT_EQ(b.rows("tb_vib_med"), 4);
+}
