@@ -286,3 +286,15 @@ TEST_P(PerDialect, GarbledSampleLineIsSkippedAndTheRestStored)
     EXPECT_EQ(r->store.skippedLines, 1);
     EXPECT_EQ(b.rows("tb_vib_med"), 4);
 }
+
+TEST(VibLinkE2E, V3DeleteOfAnUnknownNumberReportsTheMetersAnswerAndKeepsTheStore)
+{
+    Bancada b(config(true, 2, 3), 10.0);
+    ASSERT_TRUE(b.opened.isOk());
+    VibComando c(Op::Excluir, VibDialect::V3, QStringLiteral("09"));
+    const Status s = b.run(c);
+    EXPECT_EQ(s.severity(), Severity::Warning);
+    EXPECT_EQ(s.message(), QStringLiteral("Falha ao excluir. Retorno: ERRO"));
+    EXPECT_EQ(b.rx(2), QByteArray("39"));
+    EXPECT_EQ(b.host.sim().evaluationNumbers(), (QStringList{"1", "2"}));
+}
