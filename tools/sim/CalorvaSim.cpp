@@ -2,6 +2,7 @@
 
 #include "Pty.h"
 
+#include <QDate>
 #include <QFile>
 #include <QMetaObject>
 #include <QMutexLocker>
@@ -82,8 +83,11 @@ QStringList generateCalorvaMemory(int readings, int tags)
         const double bu = bs - 5.0 + 0.3 * std::cos(i / 5.0);
         const double bg = bs + 8.0 + 1.5 * std::sin(i / 11.0);
         const double ur = 60.0 - 0.05 * i;
-        out << QStringLiteral("05/07/17;%1;%2;%3;%4;%5;01/02/17")
-                   .arg(clock(start + 60 * i))
+        // A long memory runs over several days.
+        const int t = start + 60 * i;
+        out << QStringLiteral("%1;%2;%3;%4;%5;%6;01/02/17")
+                   .arg(QDate(2017, 7, 5).addDays(t / 86400).toString(QStringLiteral("dd/MM/yy")))
+                   .arg(clock(t))
                    .arg(bs, 0, 'f', 1)
                    .arg(bu, 0, 'f', 1)
                    .arg(bg, 0, 'f', 1)

@@ -70,7 +70,8 @@ struct CalorvaConfig {
 };
 
 // A plausible monitor memory: readings one minute apart from 08:00:00 on
-// 05/07/17, "FLT", tag reads, "FLP".
+// 05/07/17 (the days following when it runs past midnight), "FLT", tag
+// reads, "FLP".
 QStringList generateCalorvaMemory(int readings, int tags);
 // A plausible sensor file numbered n: header, start event, readings ten
 // seconds apart, one position, end event "E;0;...".
