@@ -66,7 +66,7 @@ TEST_P(GeneratedEvaluation, InstrumentFiguresMatchTheRecalculation)
         // The instrument's own figures stay in the downloaded copies (dosNx_*);
         // the recalculation rewrites dosN_* from the readings.
         auto st = noise::recalculoNovo(db, stored.headerId);
-        ASSERT_TRUE(st.ok) << st.mensagem.toStdString();
+        ASSERT_TRUE(st.isOk()) << st.message().toStdString();
 
         QSqlQuery q(db);
         q.prepare(QStringLiteral("select * from tb_dos_res where ID_DOS = ?"));
