@@ -58,15 +58,6 @@ Args::Args(const QList<QCommandLineOption>& options, const QStringList& words) :
     }
 }
 
-Args Args::raw(const QStringList& words)
-{
-    Args a;
-    a.m_words = words;
-    a.m_positional = words;
-    a.m_ok = true;
-    return a;
-}
-
 QCommandLineOption option(const QString& name, const QString& valueName)
 {
     return QCommandLineOption(name, QString(), valueName);
@@ -135,22 +126,6 @@ void Registry::add(Command cmd)
     m_commands[name] = std::move(cmd);
 }
 
-void Registry::add(const QString& name, const QString& usage, CommandFn fn)
-{
-    Command c;
-    c.name = name;
-    QString u = usage;
-    const int sep = u.indexOf(QStringLiteral("   "));
-    if (sep >= 0) {
-        c.description = u.mid(sep).trimmed();
-        u = u.left(sep).trimmed();
-    }
-    c.arguments = u.startsWith(name) ? u.mid(name.size()).trimmed() : u;
-    c.rawWords = true;
-    c.run = [fn = std::move(fn)](Context& ctx, const Args& a) { return fn(ctx, a.words()); };
-    add(std::move(c));
-}
-
 const Command* Registry::find(QStringList& args) const
 {
     for (int words = 2; words >= 1; --words) {
@@ -168,7 +143,7 @@ const Command* Registry::find(QStringList& args) const
 
 int Registry::run(const Command& cmd, Context& ctx, const QStringList& args) const
 {
-    Args a = cmd.rawWords ? Args::raw(args) : Args(cmd.options, args);
+    Args a(cmd.options, args);
     a.m_usage = cmd.usage();
     if (!a.ok())
         return usage(ctx, a);

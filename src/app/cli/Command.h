@@ -37,8 +37,6 @@ struct Context {
 class Args {
 public:
     Args(const QList<QCommandLineOption>& options, const QStringList& words);
-    // The words untouched, all positional (a command that reads them itself).
-    static Args raw(const QStringList& words);
     bool ok() const { return m_ok; }
     bool isSet(const QString& option) const { return m_values.contains(option); }
     // The last value given (empty when the option was not given).
@@ -65,8 +63,6 @@ private:
 };
 
 using Handler = std::function<int(Context&, const Args&)>;
-// Handler of a command that reads its words itself.
-using CommandFn = std::function<int(Context&, const QStringList& args)>;
 
 struct Command {
     QString name;         // one or two words: "db init", "dos report"
@@ -74,7 +70,6 @@ struct Command {
     QString description;  // one line in Portuguese, shown by "qhs-cli help"
     QList<QCommandLineOption> options;
     Handler run;
-    bool rawWords = false;  // the handler reads the words itself (no option is checked)
 
     QString usage() const { return arguments.isEmpty() ? name : name + u' ' + arguments; }
 };
@@ -101,9 +96,6 @@ int withDatabase(Context& ctx, const std::function<int(QSqlDatabase&)>& fn);
 class Registry {
 public:
     void add(Command cmd);
-    // A command that reads its own words; usage is "name arguments", and
-    // text after three spaces in it is the description.
-    void add(const QString& name, const QString& usage, CommandFn fn);
     // Finds the longest registered name that prefixes args; removes it from args.
     const Command* find(QStringList& args) const;
     // Parses the command's words and runs it (usage and 2 when they do not parse).

@@ -1,4 +1,5 @@
-// sim acudose: a simulated dosimeter on a pseudo-terminal, for tests and demos.
+// sim acudose|calorva|tremora: the simulated instruments on a pseudo-terminal,
+// for tests and demos.
 
 #include "app/cli/Command.h"
 #include "tools/sim/AcudoseSim.h"
@@ -9,7 +10,9 @@
 #include <QEventLoop>
 #include <QSocketNotifier>
 #include <cstdio>
+#include <initializer_list>
 #include <memory>
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -47,287 +50,214 @@ void serve(bool untilKilled)
     loop.exec();
 }
 
-int simAcudose(Context& ctx, const QStringList& args)
+// What every simulator's command shares: the options, the whole numbers,
+// the fault list joined from repeated --fault, and publishing the port.
+QList<QCommandLineOption> commonOptions(std::initializer_list<QCommandLineOption> own)
 {
-    using namespace qhs::sim;
-    SimConfig cfg;
-    int evaluations = 3;
-    int readings = 20;
-    QStringList fromTxt;
-    QString faultSpec, rxLog;
-    bool untilKilled = false;
-    auto usage = [&ctx] {
-        *ctx.err << "Uso: sim acudose [--rule mini|fw4|classic] [--firmware TEXT] [--serial TEXT] "
-                    "[--evaluations N] [--readings N] [--from-txt FILE]... [--baud N] [--paced] "
-                    "[--fault FAULTS] [--rx-log FILE] [--until-killed]"
-                 << Qt::endl;
-        return 2;
-    };
-    for (int i = 0; i < args.size(); ++i) {
-        const QString& a = args[i];
-        const bool hasValue = i + 1 < args.size();
-        bool ok = true;
-        if (a == u"--rule" && hasValue) {
-            const QString r = args[++i].toLower();
-            if (r == u"mini")
-                cfg.rule = SimRule::Mini;
-            else if (r == u"fw4")
-                cfg.rule = SimRule::Fw4;
-            else if (r == u"classic")
-                cfg.rule = SimRule::Classic;
-            else
-                return usage();
-        } else if (a == u"--firmware" && hasValue) {
-            cfg.firmware = args[++i];
-        } else if (a == u"--serial" && hasValue) {
-            cfg.serial = args[++i];
-        } else if (a == u"--evaluations" && hasValue) {
-            evaluations = args[++i].toInt(&ok);
-        } else if (a == u"--readings" && hasValue) {
-            readings = args[++i].toInt(&ok);
-        } else if (a == u"--from-txt" && hasValue) {
-            fromTxt << args[++i];
-        } else if (a == u"--baud" && hasValue) {
-            cfg.baud = args[++i].toInt(&ok);
-        } else if (a == u"--paced") {
-            cfg.paced = true;
-        } else if (a == u"--fault" && hasValue) {
-            faultSpec += (faultSpec.isEmpty() ? QString() : QStringLiteral(",")) + args[++i];
-        } else if (a == u"--until-killed") {
-            untilKilled = true;
-        } else if (a == u"--rx-log" && hasValue) {
-            rxLog = args[++i];
-        } else {
-            return usage();
-        }
-        if (!ok || evaluations < 0 || readings < 0 || cfg.baud <= 0)
-            return usage();
-    }
-    QString error;
-    if (!parseFaults(faultSpec, cfg.faults, &error)) {
-        *ctx.err << error << Qt::endl;
-        return 2;
-    }
-    // Text copies replace the generated evaluations.
-    if (fromTxt.isEmpty()) {
-        generateEvaluations(cfg, evaluations, readings);
-    } else {
-        for (const QString& f : fromTxt) {
-            if (!addEvaluationFromTxt(cfg, f, &error)) {
-                *ctx.err << error << Qt::endl;
-                return 1;
-            }
-        }
-    }
+    QList<QCommandLineOption> o(own);
+    o << option(QStringLiteral("baud"), QStringLiteral("N")) << flag(QStringLiteral("paced"))
+      << option(QStringLiteral("fault"), QStringLiteral("FAULTS")) << flag(QStringLiteral("until-killed"));
+    return o;
+}
 
-    AcudoseSim sim(cfg);
-    if (!sim.start(&error)) {
-        *ctx.err << "Nao foi possivel abrir o pseudo-terminal: " << error << Qt::endl;
-        return 1;
-    }
-    if (!rxLog.isEmpty())
-        sim.setRxLogFile(rxLog);
+// A whole number >= 0 from an option (fallback when not given); nullopt when
+// the text is not one.
+std::optional<int> count(const Args& a, const char* name, int fallback)
+{
+    const QString text = a.value(QString::fromLatin1(name));
+    if (text.isEmpty())
+        return a.isSet(QString::fromLatin1(name)) ? std::nullopt : std::optional<int>(fallback);
+    bool ok = false;
+    const int v = text.toInt(&ok);
+    return ok && v >= 0 ? std::optional<int>(v) : std::nullopt;
+}
+
+QString faults(const Args& a)
+{
+    return a.values(QStringLiteral("fault")).join(u',');
+}
+
+// Prints the port path alone on the first line, then serves.
+template <class Sim>
+int publishAndServe(Context& ctx, Sim& sim, const Args& a)
+{
     *ctx.out << sim.portPath() << Qt::endl;
     ctx.out->flush();
     std::fflush(stdout);
-
-    serve(untilKilled);
+    serve(a.isSet(QStringLiteral("until-killed")));
     return 0;
 }
 
+int failed(Context& ctx, const QString& error, int code = 1)
+{
+    *ctx.err << error << Qt::endl;
+    return code;
+}
+
+int simAcudose(Context& ctx, const Args& a)
+{
+    using namespace qhs::sim;
+    SimConfig cfg;
+    const auto evaluations = count(a, "evaluations", 3);
+    const auto readings = count(a, "readings", 20);
+    const auto baud = count(a, "baud", cfg.baud);
+    if (!evaluations || !readings || !baud || *baud == 0 || !a.positional().isEmpty())
+        return usage(ctx, a);
+    cfg.baud = *baud;
+    cfg.paced = a.isSet(QStringLiteral("paced"));
+    if (a.isSet(QStringLiteral("rule"))) {
+        const QString r = a.value(QStringLiteral("rule")).toLower();
+        if (r == u"mini")
+            cfg.rule = SimRule::Mini;
+        else if (r == u"fw4")
+            cfg.rule = SimRule::Fw4;
+        else if (r == u"classic")
+            cfg.rule = SimRule::Classic;
+        else
+            return usage(ctx, a);
+    }
+    if (a.isSet(QStringLiteral("firmware")))
+        cfg.firmware = a.value(QStringLiteral("firmware"));
+    if (a.isSet(QStringLiteral("serial")))
+        cfg.serial = a.value(QStringLiteral("serial"));
+    QString error;
+    if (!parseFaults(faults(a), cfg.faults, &error))
+        return failed(ctx, error, 2);
+    // Text copies replace the generated evaluations.
+    const QStringList fromTxt = a.values(QStringLiteral("from-txt"));
+    if (fromTxt.isEmpty())
+        generateEvaluations(cfg, *evaluations, *readings);
+    for (const QString& f : fromTxt)
+        if (!addEvaluationFromTxt(cfg, f, &error))
+            return failed(ctx, error);
+
+    AcudoseSim sim(cfg);
+    if (!sim.start(&error))
+        return failed(ctx, QStringLiteral("Nao foi possivel abrir o pseudo-terminal: ") + error);
+    if (a.isSet(QStringLiteral("rx-log")))
+        sim.setRxLogFile(a.value(QStringLiteral("rx-log")));
+    return publishAndServe(ctx, sim, a);
+}
+
 // The heat-stress monitor (by cable or behind the radio modem) or the sensor.
-int simCalorva(Context& ctx, const QStringList& args)
+int simCalorva(Context& ctx, const Args& a)
 {
     using namespace qhs::sim;
     CalorvaConfig cfg;
-    QString memory, faultSpec;
-    QStringList sensorFiles;
-    int readings = 20;
-    bool untilKilled = false;
-    auto usage = [&ctx] {
-        *ctx.err << "Uso: sim calorva [--link cable|modem] [--node ID]... [--memory FILE] [--readings N] "
-                    "[--sensor] [--sensor-file FILE]... [--baud N] [--paced] [--fault FAULTS] [--until-killed]"
-                 << Qt::endl;
-        return 2;
-    };
-    for (int i = 0; i < args.size(); ++i) {
-        const QString& a = args[i];
-        const bool hasValue = i + 1 < args.size();
-        bool ok = true;
-        if (a == u"--link" && hasValue) {
-            const QString l = args[++i].toLower();
-            if (l == u"cable")
-                cfg.link = CalorvaConfig::Link::Cable;
-            else if (l == u"modem")
-                cfg.link = CalorvaConfig::Link::Modem;
-            else
-                return usage();
-        } else if (a == u"--node" && hasValue) {
-            cfg.nodes << args[++i];
-        } else if (a == u"--memory" && hasValue) {
-            memory = args[++i];
-        } else if (a == u"--readings" && hasValue) {
-            readings = args[++i].toInt(&ok);
-        } else if (a == u"--sensor") {
-            cfg.sensor = true;
-        } else if (a == u"--sensor-file" && hasValue) {
-            sensorFiles << args[++i];
-            cfg.sensor = true;
-        } else if (a == u"--baud" && hasValue) {
-            cfg.baud = args[++i].toInt(&ok);
-        } else if (a == u"--paced") {
-            cfg.paced = true;
-        } else if (a == u"--fault" && hasValue) {
-            faultSpec += (faultSpec.isEmpty() ? QString() : QStringLiteral(",")) + args[++i];
-        } else if (a == u"--until-killed") {
-            untilKilled = true;
-        } else {
-            return usage();
-        }
-        if (!ok || readings < 0 || cfg.baud <= 0)
-            return usage();
+    const auto readings = count(a, "readings", 20);
+    const auto baud = count(a, "baud", cfg.baud);
+    if (!readings || !baud || *baud == 0 || !a.positional().isEmpty())
+        return usage(ctx, a);
+    cfg.baud = *baud;
+    cfg.paced = a.isSet(QStringLiteral("paced"));
+    if (a.isSet(QStringLiteral("link"))) {
+        const QString l = a.value(QStringLiteral("link")).toLower();
+        if (l == u"cable")
+            cfg.link = CalorvaConfig::Link::Cable;
+        else if (l == u"modem")
+            cfg.link = CalorvaConfig::Link::Modem;
+        else
+            return usage(ctx, a);
     }
+    cfg.nodes = a.values(QStringLiteral("node"));
+    const QStringList sensorFiles = a.values(QStringLiteral("sensor-file"));
+    cfg.sensor = a.isSet(QStringLiteral("sensor")) || !sensorFiles.isEmpty();
     QString error;
-    if (!parseCalorvaFaults(faultSpec, cfg.faults, &error)) {
-        *ctx.err << error << Qt::endl;
-        return 2;
-    }
+    if (!parseCalorvaFaults(faults(a), cfg.faults, &error))
+        return failed(ctx, error, 2);
     if (cfg.link == CalorvaConfig::Link::Modem && cfg.nodes.isEmpty())
         cfg.nodes << QStringLiteral("IBU") + cfg.serial;
-    if (!memory.isEmpty()) {
-        if (!loadCalorvaMemory(memory, cfg.memory, &error)) {
-            *ctx.err << error << Qt::endl;
-            return 1;
-        }
+    if (a.isSet(QStringLiteral("memory"))) {
+        if (!loadCalorvaMemory(a.value(QStringLiteral("memory")), cfg.memory, &error))
+            return failed(ctx, error);
     } else {
-        cfg.memory = generateCalorvaMemory(readings, 3);
+        cfg.memory = generateCalorvaMemory(*readings, 3);
     }
     for (int n = 1; n <= sensorFiles.size(); ++n) {
         CalorvaSensorFile f;
-        if (!loadSensorFile(sensorFiles[n - 1], n, f, &error)) {
-            *ctx.err << error << Qt::endl;
-            return 1;
-        }
+        if (!loadSensorFile(sensorFiles[n - 1], n, f, &error))
+            return failed(ctx, error);
         cfg.sensorFiles << f;
     }
     if (cfg.sensor && sensorFiles.isEmpty())
         for (int n = 1; n <= 3; ++n)
-            cfg.sensorFiles << generateSensorFile(n, readings);
+            cfg.sensorFiles << generateSensorFile(n, *readings);
 
     CalorvaSim sim(cfg);
-    if (!sim.start(&error)) {
-        *ctx.err << "Nao foi possivel abrir o pseudo-terminal: " << error << Qt::endl;
-        return 1;
-    }
-    *ctx.out << sim.portPath() << Qt::endl;
-    ctx.out->flush();
-    std::fflush(stdout);
-
-    serve(untilKilled);
-    return 0;
+    if (!sim.start(&error))
+        return failed(ctx, QStringLiteral("Nao foi possivel abrir o pseudo-terminal: ") + error);
+    return publishAndServe(ctx, sim, a);
 }
 
 // The vibration meter in either dialect.
-int simTremora(Context& ctx, const QStringList& args)
+int simTremora(Context& ctx, const Args& a)
 {
     using namespace qhs::sim;
     TremoraConfig cfg;
-    int evaluations = 3;
-    int samples = 20;
-    QStringList fromTxt;
-    QString faultSpec;
-    bool untilKilled = false;
-    auto usage = [&ctx] {
-        *ctx.err << "Uso: sim tremora [--dialect legacy|v3] [--firmware TEXT] [--serial TEXT] [--evaluations N] "
-                    "[--samples N] [--from-txt FILE]... [--baud N] [--paced] [--fault FAULTS] [--until-killed]"
-                 << Qt::endl;
-        return 2;
-    };
-    for (int i = 0; i < args.size(); ++i) {
-        const QString& a = args[i];
-        const bool hasValue = i + 1 < args.size();
-        bool ok = true;
-        if (a == u"--dialect" && hasValue) {
-            const QString d = args[++i].toLower();
-            if (d == u"legacy")
-                cfg.v3 = false;
-            else if (d == u"v3")
-                cfg.v3 = true;
-            else
-                return usage();
-        } else if (a == u"--firmware" && hasValue) {
-            cfg.firmware = args[++i];
-        } else if (a == u"--serial" && hasValue) {
-            cfg.serial = args[++i];
-        } else if (a == u"--evaluations" && hasValue) {
-            evaluations = args[++i].toInt(&ok);
-        } else if (a == u"--samples" && hasValue) {
-            samples = args[++i].toInt(&ok);
-        } else if (a == u"--from-txt" && hasValue) {
-            fromTxt << args[++i];
-        } else if (a == u"--baud" && hasValue) {
-            cfg.baud = args[++i].toInt(&ok);
-        } else if (a == u"--paced") {
-            cfg.paced = true;
-        } else if (a == u"--fault" && hasValue) {
-            faultSpec += (faultSpec.isEmpty() ? QString() : QStringLiteral(",")) + args[++i];
-        } else if (a == u"--until-killed") {
-            untilKilled = true;
-        } else {
-            return usage();
-        }
-        if (!ok || evaluations < 0 || samples < 0 || cfg.baud <= 0)
-            return usage();
+    const auto evaluations = count(a, "evaluations", 3);
+    const auto samples = count(a, "samples", 20);
+    const auto baud = count(a, "baud", cfg.baud);
+    if (!evaluations || !samples || !baud || *baud == 0 || !a.positional().isEmpty())
+        return usage(ctx, a);
+    cfg.baud = *baud;
+    cfg.paced = a.isSet(QStringLiteral("paced"));
+    if (a.isSet(QStringLiteral("dialect"))) {
+        const QString d = a.value(QStringLiteral("dialect")).toLower();
+        if (d == u"legacy")
+            cfg.v3 = false;
+        else if (d == u"v3")
+            cfg.v3 = true;
+        else
+            return usage(ctx, a);
     }
+    if (a.isSet(QStringLiteral("firmware")))
+        cfg.firmware = a.value(QStringLiteral("firmware"));
+    if (a.isSet(QStringLiteral("serial")))
+        cfg.serial = a.value(QStringLiteral("serial"));
     QString error;
-    if (!parseTremoraFaults(faultSpec, cfg.faults, &error)) {
-        *ctx.err << error << Qt::endl;
-        return 2;
-    }
+    if (!parseTremoraFaults(faults(a), cfg.faults, &error))
+        return failed(ctx, error, 2);
     // Text copies replace the generated evaluations.
-    if (fromTxt.isEmpty()) {
-        generateTremoraEvaluations(cfg, evaluations, samples);
-    } else {
-        for (const QString& f : fromTxt) {
-            if (!addTremoraEvaluationFromTxt(cfg, f, &error)) {
-                *ctx.err << error << Qt::endl;
-                return 1;
-            }
-        }
-    }
+    const QStringList fromTxt = a.values(QStringLiteral("from-txt"));
+    if (fromTxt.isEmpty())
+        generateTremoraEvaluations(cfg, *evaluations, *samples);
+    for (const QString& f : fromTxt)
+        if (!addTremoraEvaluationFromTxt(cfg, f, &error))
+            return failed(ctx, error);
 
     TremoraSim sim(cfg);
-    if (!sim.start(&error)) {
-        *ctx.err << "Nao foi possivel abrir o pseudo-terminal: " << error << Qt::endl;
-        return 1;
-    }
-    *ctx.out << sim.portPath() << Qt::endl;
-    ctx.out->flush();
-    std::fflush(stdout);
-
-    serve(untilKilled);
-    return 0;
+    if (!sim.start(&error))
+        return failed(ctx, QStringLiteral("Nao foi possivel abrir o pseudo-terminal: ") + error);
+    return publishAndServe(ctx, sim, a);
 }
 
 }  // namespace
 
 void registerSimCommands(Registry& r)
 {
-    r.add(QStringLiteral("sim acudose"),
-          QStringLiteral("sim acudose [--rule mini|fw4|classic] [--firmware TEXT] [--evaluations N] [--readings N] "
-                         "[--from-txt FILE]... [--baud N --paced] [--fault FAULTS] [--rx-log FILE]   "
-                         "dosimetro simulado num pseudo-terminal (imprime o caminho da porta)"),
-          simAcudose);
-    r.add(QStringLiteral("sim calorva"),
-          QStringLiteral("sim calorva [--link cable|modem] [--node ID]... [--memory FILE] [--readings N] [--sensor] "
-                         "[--sensor-file FILE]... [--baud N --paced] [--fault FAULTS] [--until-killed]   "
-                         "monitor de stress termico (ou sensor) simulado num pseudo-terminal"),
-          simCalorva);
-    r.add(QStringLiteral("sim tremora"),
-          QStringLiteral("sim tremora [--dialect legacy|v3] [--firmware TEXT] [--evaluations N] [--samples N] "
-                         "[--from-txt FILE]... [--baud N --paced] [--fault FAULTS] [--until-killed]   "
-                         "medidor de vibracao simulado num pseudo-terminal (imprime o caminho da porta)"),
-          simTremora);
+    const auto txt = [](const char* n, const char* v) { return option(QString::fromLatin1(n), QString::fromLatin1(v)); };
+    r.add({QStringLiteral("sim acudose"),
+           QStringLiteral("[--rule mini|fw4|classic] [--firmware TEXT] [--serial TEXT] [--evaluations N] [--readings N] "
+                          "[--from-txt FILE]... [--baud N] [--paced] [--fault FAULTS] [--rx-log FILE] [--until-killed]"),
+           QStringLiteral("Dosímetro simulado num pseudo-terminal (imprime o caminho da porta)."),
+           commonOptions({txt("rule", "RULE"), txt("firmware", "TEXT"), txt("serial", "TEXT"),
+                          txt("evaluations", "N"), txt("readings", "N"), txt("from-txt", "FILE"),
+                          txt("rx-log", "FILE")}),
+           simAcudose});
+    r.add({QStringLiteral("sim calorva"),
+           QStringLiteral("[--link cable|modem] [--node ID]... [--memory FILE] [--readings N] [--sensor] "
+                          "[--sensor-file FILE]... [--baud N] [--paced] [--fault FAULTS] [--until-killed]"),
+           QStringLiteral("Monitor de stress térmico, sensor e rádio-modem simulados num pseudo-terminal."),
+           commonOptions({txt("link", "KIND"), txt("node", "ID"), txt("memory", "FILE"), txt("readings", "N"),
+                          flag(QStringLiteral("sensor")), txt("sensor-file", "FILE")}),
+           simCalorva});
+    r.add({QStringLiteral("sim tremora"),
+           QStringLiteral("[--dialect legacy|v3] [--firmware TEXT] [--serial TEXT] [--evaluations N] [--samples N] "
+                          "[--from-txt FILE]... [--baud N] [--paced] [--fault FAULTS] [--until-killed]"),
+           QStringLiteral("Medidor de vibração simulado num pseudo-terminal (imprime o caminho da porta)."),
+           commonOptions({txt("dialect", "DIALECT"), txt("firmware", "TEXT"), txt("serial", "TEXT"),
+                          txt("evaluations", "N"), txt("samples", "N"), txt("from-txt", "FILE")}),
+           simTremora});
 }
 
 }  // namespace qhs::cli
