@@ -461,27 +461,4 @@ void CalorvaSim::sensorByte(char c)
     }
 }
 
-// ---- Host thread ----------------------------------------------------------------------------
-
-CalorvaSimHost::CalorvaSimHost(CalorvaConfig cfg)
-{
-    m_sim = new CalorvaSim(std::move(cfg));
-    m_sim->moveToThread(&m_thread);
-    QObject::connect(&m_thread, &QThread::finished, m_sim, &QObject::deleteLater);
-    m_thread.start();
-    QMetaObject::invokeMethod(
-        m_sim,
-        [this] {
-            m_ok = m_sim->start(&m_error);
-            m_path = m_sim->portPath();
-        },
-        Qt::BlockingQueuedConnection);
-}
-
-CalorvaSimHost::~CalorvaSimHost()
-{
-    m_thread.quit();
-    m_thread.wait();
-}
-
 }  // namespace qhs::sim

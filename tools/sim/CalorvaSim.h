@@ -23,6 +23,8 @@
 // Every received byte is kept, with the time it came, for assertions. Lives
 // on the thread that calls start().
 
+#include "SimThread.h"
+
 #include <QByteArray>
 #include <QElapsedTimer>
 #include <QMutex>
@@ -138,23 +140,6 @@ private:
 
 // Runs a simulator on its own thread, so a test can drive the program's link
 // on the calling thread while the instrument answers in parallel.
-class CalorvaSimHost {
-public:
-    explicit CalorvaSimHost(CalorvaConfig cfg);
-    ~CalorvaSimHost();
-    CalorvaSimHost(const CalorvaSimHost&) = delete;
-    CalorvaSimHost& operator=(const CalorvaSimHost&) = delete;
-    bool ok() const { return m_ok; }
-    QString error() const { return m_error; }
-    QString portPath() const { return m_path; }
-    CalorvaSim& sim() { return *m_sim; }  // thread-safe views only
-
-private:
-    QThread m_thread;
-    CalorvaSim* m_sim = nullptr;
-    bool m_ok = false;
-    QString m_error;
-    QString m_path;
-};
+using CalorvaSimHost = SimThread<CalorvaSim, CalorvaConfig>;
 
 }  // namespace qhs::sim

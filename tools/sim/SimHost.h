@@ -1,42 +1,28 @@
 #pragma once
-// Runs a simulated dosimeter on its own thread, so a test or a benchmark can
-// drive the program's link on the calling thread while the instrument answers
-// in parallel, as a real one does.
+// The simulated dosimeter on its own thread (SimThread), with the views the
+// download tests and benchmarks read while it runs.
 
 #include "AcudoseSim.h"
-
-#include <QString>
-#include <QThread>
+#include "SimThread.h"
 
 namespace qhs::sim {
 
-class SimHost {
+class SimHost : public SimThread<AcudoseSim, SimConfig> {
 public:
-    explicit SimHost(SimConfig cfg);
-    ~SimHost();
-    SimHost(const SimHost&) = delete;
-    SimHost& operator=(const SimHost&) = delete;
-
-    bool ok() const { return m_ok; }
-    QString error() const { return m_error; }
-    QString portPath() const { return m_path; }
+    using SimThread::SimThread;
 
     // Thread-safe views.
-    QByteArray rxLog() const { return m_sim->rxLog(); }
-    void clearRxLog() { m_sim->clearRxLog(); }
-    QStringList evaluationNumbers() const { return m_sim->evaluationNumbers(); }
-    int downloadRequests() const { return m_sim->downloadRequests(); }
-    qint64 ackTurnaroundNs() const { return m_sim->ackTurnaroundNs(); }
-    qint64 lateWritesNs() const { return m_sim->lateWritesNs(); }
+    QByteArray rxLog() const { return sim().rxLog(); }
+    void clearRxLog() { sim().clearRxLog(); }
+    QStringList evaluationNumbers() const { return sim().evaluationNumbers(); }
+    int downloadRequests() const { return sim().downloadRequests(); }
+    qint64 ackTurnaroundNs() const { return sim().ackTurnaroundNs(); }
+    qint64 lateWritesNs() const { return sim().lateWritesNs(); }
     // Applied on the simulator's thread before returning.
-    void setFaults(const SimFaults& f);
-
-private:
-    QThread m_thread;
-    AcudoseSim* m_sim = nullptr;
-    bool m_ok = false;
-    QString m_error;
-    QString m_path;
+    void setFaults(const SimFaults& f)
+    {
+        onSimThread([this, f] { sim().setFaults(f); });
+    }
 };
 
 }  // namespace qhs::sim

@@ -518,27 +518,4 @@ void TremoraSim::sendNextV3Line(int gen)
     }
 }
 
-// ---- Host thread ----------------------------------------------------------------------------
-
-TremoraSimHost::TremoraSimHost(TremoraConfig cfg)
-{
-    m_sim = new TremoraSim(std::move(cfg));
-    m_sim->moveToThread(&m_thread);
-    QObject::connect(&m_thread, &QThread::finished, m_sim, &QObject::deleteLater);
-    m_thread.start();
-    QMetaObject::invokeMethod(
-        m_sim,
-        [this] {
-            m_ok = m_sim->start(&m_error);
-            m_path = m_sim->portPath();
-        },
-        Qt::BlockingQueuedConnection);
-}
-
-TremoraSimHost::~TremoraSimHost()
-{
-    m_thread.quit();
-    m_thread.wait();
-}
-
 }  // namespace qhs::sim

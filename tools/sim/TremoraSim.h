@@ -21,6 +21,8 @@
 // The received bytes are parsed as they come, never by write boundaries, and
 // every one is kept for assertions. Lives on the thread that calls start().
 
+#include "SimThread.h"
+
 #include <QByteArray>
 #include <QMutex>
 #include <QObject>
@@ -131,23 +133,6 @@ private:
 
 // Runs the simulator on its own thread, so a test can drive the program's
 // link on the calling thread while the meter answers in parallel.
-class TremoraSimHost {
-public:
-    explicit TremoraSimHost(TremoraConfig cfg);
-    ~TremoraSimHost();
-    TremoraSimHost(const TremoraSimHost&) = delete;
-    TremoraSimHost& operator=(const TremoraSimHost&) = delete;
-    bool ok() const { return m_ok; }
-    QString error() const { return m_error; }
-    QString portPath() const { return m_path; }
-    TremoraSim& sim() { return *m_sim; }  // thread-safe views only
-
-private:
-    QThread m_thread;
-    TremoraSim* m_sim = nullptr;
-    bool m_ok = false;
-    QString m_error;
-    QString m_path;
-};
+using TremoraSimHost = SimThread<TremoraSim, TremoraConfig>;
 
 }  // namespace qhs::sim
