@@ -2,6 +2,7 @@
 // shares: the global options, "help", and a clean standard error.
 
 #include "DataTestUtil.h"
+#include "CliProcess.h"
 #include "TestSupport.h"
 #include "data/Schema.h"
 
@@ -10,31 +11,16 @@
 #include <QRegularExpression>
 #include <gtest/gtest.h>
 
+using qhs::test::CliRun;
+using qhs::test::runCli;
 using qhs::test::ScratchDir;
 using qhs::test::TestDb;
 
 namespace {
 
-struct CliRun {
-    int exitCode = -1;
-    QString out, err;
-};
-
 CliRun cli(const QStringList& args, const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment())
 {
-    QProcess p;
-    p.setProcessEnvironment(env);
-    p.start(qhs::test::simulatorProgram(), args);
-    CliRun r;
-    if (!p.waitForFinished(20000)) {
-        p.kill();
-        p.waitForFinished();
-        return r;
-    }
-    r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    r.out = QString::fromUtf8(p.readAllStandardOutput());
-    r.err = QString::fromUtf8(p.readAllStandardError());
-    return r;
+    return runCli(args, 20000, env);
 }
 
 }  // namespace
@@ -44,13 +30,13 @@ TEST(CliDb, InitCreatesThenFindsTheDatabaseCurrent)
     ScratchDir dir;
     const QString db = dir.file(QStringLiteral("novo/w.db"));
     CliRun r = cli({QStringLiteral("--db"), db, QStringLiteral("db"), QStringLiteral("init")});
-    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
     const QStringList lines = r.out.split(u'\n', Qt::SkipEmptyParts);
     EXPECT_TRUE(lines.contains(QStringLiteral("Tabela criada: tb_dos_perfil")));
     EXPECT_EQ(lines.filter(QStringLiteral("Tabela criada: ")).size(), qhs::data::schemaTables().size());
 
     r = cli({QStringLiteral("--db"), db, QStringLiteral("db"), QStringLiteral("init")});
-    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
     EXPECT_TRUE(r.out.startsWith(QStringLiteral("Banco de dados já está atualizado"))) << r.out.toStdString();
 }
 
@@ -63,7 +49,7 @@ TEST(CliDb, InitOnAnEarlierLayoutListsTheAddedColumns)
         t.runScript(qhs::test::fixture(QStringLiteral("data/earlier_layout.sql")));
     }
     const CliRun r = cli({QStringLiteral("--db"), db, QStringLiteral("db"), QStringLiteral("init")});
-    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
     EXPECT_TRUE(r.out.contains(QStringLiteral("Coluna adicionada: tb_dos_lei.ATIVO\n")));
     EXPECT_FALSE(r.out.contains(QStringLiteral("Tabela criada: tb_dos_lei\n")));
 }
@@ -75,23 +61,23 @@ TEST(CliDb, MaintainRunsAListOrReportsTheError)
     const QString up1 = dir.file(QStringLiteral("Up1.db"));
 
     CliRun r = cli({QStringLiteral("--db"), db, QStringLiteral("db"), QStringLiteral("maintain"), QStringLiteral("acudose")});
-    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
     EXPECT_TRUE(r.out.endsWith(QStringLiteral("Processo executado.\n"))) << r.out.toStdString();
 
     // No reference database at the given path: error on stderr, non-zero exit.
     r = cli({QStringLiteral("--db"), db, QStringLiteral("db"), QStringLiteral("maintain"), QStringLiteral("calorva"),
              QStringLiteral("--ref"), up1});
-    EXPECT_NE(r.exitCode, 0);
+    EXPECT_NE(r.code, 0);
     EXPECT_TRUE(r.err.contains(QStringLiteral("não encontrado"))) << r.err.toStdString();
     EXPECT_FALSE(r.out.contains(QStringLiteral("Processo executado.")));
 
     // The build's own command makes the reference database; then the list runs.
     r = cli({QStringLiteral("db"), QStringLiteral("build-reference"), QStringLiteral("--sql"),
              qhs::test::sourceDir() + QStringLiteral("/src/data/reference/up1.sql"), QStringLiteral("--out"), up1});
-    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
     r = cli({QStringLiteral("--db"), db, QStringLiteral("db"), QStringLiteral("maintain"), QStringLiteral("calorva"),
              QStringLiteral("--ref"), up1});
-    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
     EXPECT_TRUE(r.out.contains(QStringLiteral("Tabela tb_norma substituída: 5 linha(s).")));
     {
         TestDb t(db);
@@ -99,7 +85,7 @@ TEST(CliDb, MaintainRunsAListOrReportsTheError)
     }
 
     r = cli({QStringLiteral("--db"), db, QStringLiteral("db"), QStringLiteral("maintain"), QStringLiteral("outro")});
-    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_EQ(r.code, 2);
     EXPECT_TRUE(r.err.contains(QStringLiteral("calorva|acudose|tremora")));
 }
 
@@ -114,7 +100,7 @@ TEST(CliDb, BuildReferenceRefusesABrokenScript)
     const QString out = dir.file(QStringLiteral("Up1.db"));
     const CliRun r = cli({QStringLiteral("db"), QStringLiteral("build-reference"), QStringLiteral("--sql"), sql,
                           QStringLiteral("--out"), out});
-    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.code, 1);
     EXPECT_TRUE(r.err.contains(QStringLiteral("nao_existe"))) << r.err.toStdString();
     // No half-built reference is left behind.
     EXPECT_FALSE(QFile::exists(out));
@@ -132,7 +118,7 @@ TEST(CliDb, NoDesktopSessionLeavesStandardErrorClean)
     for (const QStringList& args : {QStringList{QStringLiteral("--db"), db, QStringLiteral("db"), QStringLiteral("init")},
                                     QStringList{QStringLiteral("help")}}) {
         const CliRun r = cli(args, env);
-        EXPECT_EQ(r.exitCode, 0) << args.join(u' ').toStdString();
+        EXPECT_EQ(r.code, 0) << args.join(u' ').toStdString();
         EXPECT_EQ(r.err, QString()) << args.join(u' ').toStdString();
         EXPECT_FALSE(r.out.isEmpty()) << args.join(u' ').toStdString();
     }
@@ -140,7 +126,7 @@ TEST(CliDb, NoDesktopSessionLeavesStandardErrorClean)
     const CliRun r = cli({QStringLiteral("--db"), db, QStringLiteral("db"), QStringLiteral("maintain"),
                           QStringLiteral("outro")},
                          env);
-    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_EQ(r.code, 2);
     EXPECT_EQ(r.err, QStringLiteral("Uso: db maintain calorva|acudose|tremora [--ref Up1.db]\n"));
 }
 
@@ -148,7 +134,7 @@ TEST(CliDb, NoDesktopSessionLeavesStandardErrorClean)
 TEST(CliDb, HelpDescribesEveryCommand)
 {
     const CliRun r = cli({QStringLiteral("help")});
-    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
     const QStringList lines = r.out.split(u'\n');
     const QStringList comandos{QStringLiteral("db build-reference --sql FILE --out FILE"),
                                QStringLiteral("db init"),
@@ -183,7 +169,7 @@ TEST(CliDb, HelpDescribesEveryCommand)
     // "--help" is the same list; no command at all is a usage error with it.
     EXPECT_EQ(cli({QStringLiteral("--help")}).out, r.out);
     const CliRun nada = cli({});
-    EXPECT_EQ(nada.exitCode, 2);
+    EXPECT_EQ(nada.code, 2);
     EXPECT_EQ(nada.out, r.out);
 }
 
@@ -206,7 +192,7 @@ TEST(CliDb, UnknownWordsAreUsageErrors)
     };
     for (const Caso& c : casos) {
         const CliRun r = cli(c.args);
-        EXPECT_EQ(r.exitCode, 2) << c.args.join(u' ').toStdString();
+        EXPECT_EQ(r.code, 2) << c.args.join(u' ').toStdString();
         EXPECT_EQ(r.err, QString::fromUtf8(c.erro)) << c.args.join(u' ').toStdString();
     }
     EXPECT_FALSE(QFile::exists(db));  // nothing was run

@@ -2,6 +2,7 @@
 // user or a script would: "sim acudose" on one side, "dos list / download /
 // delete" on the other.
 
+#include "CliProcess.h"
 #include "TestSupport.h"
 
 #include <QFile>
@@ -12,52 +13,10 @@ using namespace qhs::test;
 
 namespace {
 
-struct CliRun {
-    int code = -1;
-    QString out, err;
-};
-
-CliRun cli(const QStringList& args)
+CliRun cliRun(const QStringList& args)
 {
-    QProcess p;
-    p.start(simulatorProgram(), args);
-    CliRun r;
-    if (!p.waitForFinished(20000)) {
-        p.kill();
-        p.waitForFinished();
-        return r;
-    }
-    r.code = p.exitCode();
-    r.out = QString::fromUtf8(p.readAllStandardOutput());
-    r.err = QString::fromUtf8(p.readAllStandardError());
-    return r;
+    return runCli(args, 20000);
 }
-
-// The simulator as a child: its first output line is the port path.
-class SimProcess {
-public:
-    explicit SimProcess(const QStringList& args)
-    {
-        m_p.start(simulatorProgram(), QStringList{"sim", "acudose"} + args);
-        if (m_p.waitForStarted(5000) && m_p.waitForReadyRead(5000)) {
-            while (!m_p.canReadLine() && m_p.waitForReadyRead(2000)) {
-            }
-            port = QString::fromUtf8(m_p.readLine()).trimmed();
-        }
-    }
-    ~SimProcess()
-    {
-        m_p.closeWriteChannel();  // standard input closed: the simulator ends
-        if (!m_p.waitForFinished(5000))
-            m_p.kill();
-        m_p.waitForFinished();
-    }
-    QString port;
-    QProcess& process() { return m_p; }
-
-private:
-    QProcess m_p;
-};
 
 }  // namespace
 
@@ -65,25 +24,25 @@ TEST(DosCli, ReplayedCopyDownloadedAndDeleted)
 {
     ScratchDir dir;
     const QString rxLog = dir.file("rx.bin");
-    SimProcess sim({"--rule", "classic", "--from-txt", fixture("noise/download/classic_total_no_nome.txt"),
+    SimProcess sim(QStringLiteral("acudose"), {"--rule", "classic", "--from-txt", fixture("noise/download/classic_total_no_nome.txt"),
                     "--from-txt", fixture("noise/download/classic_total_no_nome.txt"), "--rx-log", rxLog});
     ASSERT_TRUE(sim.port.startsWith("/dev/")) << sim.port.toStdString();
 
-    const CliRun list = cli({"dos", "list", "--port", sim.port});
+    const CliRun list = cliRun({"dos", "list", "--port", sim.port});
     ASSERT_EQ(list.code, 0) << list.err.toStdString();
     EXPECT_EQ(list.out, QStringLiteral("01;01/01/24 08:00;\n02;01/01/24 08:00;\n"));
 
     const QString db = dir.file("Database/ibugttalvern.db");
-    const CliRun dl = cli({"--db", db, "dos", "download", "--port", sim.port, "02"});
+    const CliRun dl = cliRun({"--db", db, "dos", "download", "--port", sim.port, "02"});
     ASSERT_EQ(dl.code, 0) << dl.err.toStdString();
     EXPECT_EQ(dl.out, QStringLiteral("02 ok 1\n"));
     EXPECT_TRUE(dl.err.contains(QStringLiteral("] [TX] 7")));
     EXPECT_TRUE(dl.err.contains(QStringLiteral("] [RX] V*;94.1;02/12/24;08:10:00")));
     EXPECT_TRUE(dl.err.contains(QStringLiteral("] [SUCESSO] Avaliacao 02 importada (ID 1).")));
 
-    const CliRun del = cli({"dos", "delete", "--port", sim.port, "1"});
+    const CliRun del = cliRun({"dos", "delete", "--port", sim.port, "1"});
     ASSERT_EQ(del.code, 0) << del.err.toStdString();
-    const CliRun after = cli({"dos", "list", "--port", sim.port});
+    const CliRun after = cliRun({"dos", "list", "--port", sim.port});
     EXPECT_EQ(after.out, QStringLiteral("02;01/01/24 08:00;\n"));
 
     QFile rx(rxLog);
@@ -96,9 +55,9 @@ TEST(DosCli, ReplayedCopyDownloadedAndDeleted)
 TEST(DosCli, FailedDownloadsExitOneWithTheirReason)
 {
     ScratchDir dir;
-    SimProcess sim({"--rule", "fw4", "--evaluations", "2", "--readings", "3", "--fault", "garble=1"});
+    SimProcess sim(QStringLiteral("acudose"), {"--rule", "fw4", "--evaluations", "2", "--readings", "3", "--fault", "garble=1"});
     ASSERT_TRUE(sim.port.startsWith("/dev/"));
-    const CliRun dl = cli({"--db", dir.file("t.db"), "dos", "download", "--port", sim.port, "--all"});
+    const CliRun dl = cliRun({"--db", dir.file("t.db"), "dos", "download", "--port", sim.port, "--all"});
     EXPECT_EQ(dl.code, 1);
     EXPECT_EQ(dl.out, QStringLiteral("01 failed primeira linha nao corresponde ao cabecalho da avaliacao\n"
                                      "02 failed primeira linha nao corresponde ao cabecalho da avaliacao\n"));
@@ -107,8 +66,8 @@ TEST(DosCli, FailedDownloadsExitOneWithTheirReason)
 
 TEST(DosCli, BadArguments)
 {
-    EXPECT_EQ(cli({"dos", "download", "--port", "/dev/null"}).code, 2);  // neither --all nor numbers
-    EXPECT_EQ(cli({"dos", "list"}).code, 2);
-    EXPECT_EQ(cli({"sim", "acudose", "--fault", "meteoro"}).code, 2);
-    EXPECT_EQ(cli({"dos", "list", "--port", "/dev/qhs-no-such-port"}).code, 1);
+    EXPECT_EQ(cliRun({"dos", "download", "--port", "/dev/null"}).code, 2);  // neither --all nor numbers
+    EXPECT_EQ(cliRun({"dos", "list"}).code, 2);
+    EXPECT_EQ(cliRun({"sim", "acudose", "--fault", "meteoro"}).code, 2);
+    EXPECT_EQ(cliRun({"dos", "list", "--port", "/dev/qhs-no-such-port"}).code, 1);
 }

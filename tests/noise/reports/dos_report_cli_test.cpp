@@ -5,6 +5,7 @@
 // (recalculation keeping the instrument's Lavg), and the command line must
 // print the same figures.
 
+#include "CliProcess.h"
 #include "TestSupport.h"
 
 #include <QFile>
@@ -19,51 +20,10 @@ using namespace qhs::test;
 
 namespace {
 
-struct CliRun {
-    int code = -1;
-    QString out, err;
-};
-
-CliRun cli(const QStringList& args)
+CliRun cliRun(const QStringList& args)
 {
-    QProcess p;
-    p.start(simulatorProgram(), args);
-    CliRun r;
-    if (!p.waitForFinished(60000)) {
-        p.kill();
-        p.waitForFinished();
-        return r;
-    }
-    r.code = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    r.out = QString::fromUtf8(p.readAllStandardOutput());
-    r.err = QString::fromUtf8(p.readAllStandardError());
-    return r;
+    return runCli(args, 60000);
 }
-
-// The simulator as a child: its first output line is the port path.
-class SimProcess {
-public:
-    explicit SimProcess(const QStringList& args)
-    {
-        m_p.start(simulatorProgram(), QStringList{QStringLiteral("sim"), QStringLiteral("acudose")} + args);
-        if (m_p.waitForStarted(5000) && m_p.waitForReadyRead(5000)) {
-            while (!m_p.canReadLine() && m_p.waitForReadyRead(2000)) {
-            }
-            port = QString::fromUtf8(m_p.readLine()).trimmed();
-        }
-    }
-    ~SimProcess()
-    {
-        m_p.closeWriteChannel();  // standard input closed: the simulator ends
-        if (!m_p.waitForFinished(5000))
-            m_p.kill();
-        m_p.waitForFinished();
-    }
-    QString port;
-
-private:
-    QProcess m_p;
-};
 
 // A Mini text copy: criterion 85 dB on the three channels with exchange rates
 // 3, 5 and 5 dB, a 60 s interval, an 8 h journey, 480 readings (8 h) with
@@ -91,7 +51,7 @@ void escreverCopiaMini(const QString& path)
 
 QJsonObject resultado(const QString& db)
 {
-    const CliRun r = cli({QStringLiteral("--db"), db, QStringLiteral("dos"), QStringLiteral("show"), QStringLiteral("1")});
+    const CliRun r = cliRun({QStringLiteral("--db"), db, QStringLiteral("dos"), QStringLiteral("show"), QStringLiteral("1")});
     EXPECT_EQ(r.code, 0) << r.err.toStdString();
     return QJsonDocument::fromJson(r.out.toUtf8()).object()[QStringLiteral("tb_dos_res")].toObject();
 }
@@ -108,9 +68,9 @@ TEST(DosReportCli, FreshMiniDownloadPrintsWhatTheScreenPrints)
     escreverCopiaMini(copia);
     const QString db = dir.file(QStringLiteral("Database/ibugttalvern.db"));
     {
-        SimProcess sim({QStringLiteral("--rule"), QStringLiteral("mini"), QStringLiteral("--from-txt"), copia});
+        SimProcess sim(QStringLiteral("acudose"), {QStringLiteral("--rule"), QStringLiteral("mini"), QStringLiteral("--from-txt"), copia});
         ASSERT_TRUE(sim.port.startsWith(QStringLiteral("/dev/"))) << sim.port.toStdString();
-        const CliRun dl = cli({QStringLiteral("--db"), db, QStringLiteral("dos"), QStringLiteral("download"),
+        const CliRun dl = cliRun({QStringLiteral("--db"), db, QStringLiteral("dos"), QStringLiteral("download"),
                                QStringLiteral("--port"), sim.port, QStringLiteral("--all")});
         ASSERT_EQ(dl.code, 0) << dl.err.toStdString();
         ASSERT_TRUE(dl.out.endsWith(QStringLiteral(" ok 1\n"))) << dl.out.toStdString();  // stored as ID 1
@@ -122,7 +82,7 @@ TEST(DosReportCli, FreshMiniDownloadPrintsWhatTheScreenPrints)
         EXPECT_TRUE(baixado[QString::fromLatin1(c)].isNull()) << c;
 
     const QString pdf = dir.file(QStringLiteral("relatorio.pdf"));
-    const CliRun rel = cli({QStringLiteral("--db"), db, QStringLiteral("dos"), QStringLiteral("report"),
+    const CliRun rel = cliRun({QStringLiteral("--db"), db, QStringLiteral("dos"), QStringLiteral("report"),
                             QStringLiteral("1"), QStringLiteral("--pdf"), pdf});
     ASSERT_EQ(rel.code, 0) << rel.err.toStdString();
     EXPECT_EQ(rel.err, QString());

@@ -3,6 +3,7 @@
 // show" on the other.
 
 #include "TestDatabase.h"
+#include "CliProcess.h"
 #include "TestSupport.h"
 #include "data/Database.h"
 
@@ -20,51 +21,10 @@ inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdS
 
 namespace {
 
-struct CliRun {
-    int code = -1;
-    QString out, err;
-};
-
-CliRun cli(const QStringList& args)
+CliRun cliRun(const QStringList& args)
 {
-    QProcess p;
-    p.start(simulatorProgram(), args);
-    CliRun r;
-    if (!p.waitForFinished(30000)) {
-        p.kill();
-        p.waitForFinished();
-        return r;
-    }
-    r.code = p.exitCode();
-    r.out = QString::fromUtf8(p.readAllStandardOutput());
-    r.err = QString::fromUtf8(p.readAllStandardError());
-    return r;
+    return runCli(args, 30000);
 }
-
-// The simulator as a child: its first output line is the port path.
-class SimProcess {
-public:
-    explicit SimProcess(const QStringList& args)
-    {
-        m_p.start(simulatorProgram(), QStringList{"sim", "tremora"} + args);
-        if (m_p.waitForStarted(5000) && m_p.waitForReadyRead(5000)) {
-            while (!m_p.canReadLine() && m_p.waitForReadyRead(2000)) {
-            }
-            port = QString::fromUtf8(m_p.readLine()).trimmed();
-        }
-    }
-    ~SimProcess()
-    {
-        m_p.closeWriteChannel();  // standard input closed: the simulator ends
-        if (!m_p.waitForFinished(5000))
-            m_p.kill();
-        m_p.waitForFinished();
-    }
-    QString port;
-
-private:
-    QProcess m_p;
-};
 
 // One value read from the database file on a connection of its own.
 QVariant valor(const QString& path, const QString& sql)
@@ -90,20 +50,20 @@ TEST(VibCli, ListDownloadAllAndShowAgainstTheSimulator)
 {
     ScratchDir dir;
     const QString db = dir.file(QStringLiteral("vib.db"));
-    SimProcess sim({"--dialect", "v3", "--evaluations", "2", "--samples", "3"});
+    SimProcess sim(QStringLiteral("tremora"), {"--dialect", "v3", "--evaluations", "2", "--samples", "3"});
     ASSERT_TRUE(sim.port.startsWith(QStringLiteral("/dev/"))) << sim.port.toStdString();
 
-    const CliRun list = cli({"--db", db, "vib", "list", "--port", sim.port});
+    const CliRun list = cliRun({"--db", db, "vib", "list", "--port", sim.port});
     ASSERT_EQ(list.code, 0) << list.err.toStdString();
     EXPECT_EQ(list.out, QStringLiteral("1;11/03/24;08:10:00\n2;12/03/24;08:20:00\n"));
     EXPECT_TRUE(list.err.contains(QStringLiteral("Regra=V3")));
 
-    const CliRun down = cli({"--db", db, "vib", "download", "--port", sim.port, "--all"});
+    const CliRun down = cliRun({"--db", db, "vib", "download", "--port", sim.port, "--all"});
     ASSERT_EQ(down.code, 0) << down.err.toStdString();
     EXPECT_EQ(down.out, QStringLiteral("1 ok 1\n2 ok 2\n"));
     EXPECT_EQ(QDir(dir.file(QStringLiteral("TXT-Vib"))).entryList(QDir::Files).size(), 2);
 
-    const CliRun show = cli({"--db", db, "vib", "show", "2"});
+    const CliRun show = cliRun({"--db", db, "vib", "show", "2"});
     ASSERT_EQ(show.code, 0) << show.err.toStdString();
     const QJsonObject o = QJsonDocument::fromJson(show.out.toUtf8()).object();
     ASSERT_TRUE(o.contains(QStringLiteral("tb_vib_cab")));
@@ -113,7 +73,7 @@ TEST(VibCli, ListDownloadAllAndShowAgainstTheSimulator)
     EXPECT_TRUE(o.value(QStringLiteral("tb_vib_res")).isNull());  // not calculated yet
     EXPECT_TRUE(o.value(QStringLiteral("componentes")).isArray());
 
-    const CliRun missing = cli({"--db", db, "vib", "show", "99"});
+    const CliRun missing = cliRun({"--db", db, "vib", "show", "99"});
     EXPECT_EQ(missing.code, 1);
     EXPECT_TRUE(missing.err.contains(QStringLiteral("Avaliação 99 não encontrada.")));
 }
@@ -122,13 +82,13 @@ TEST(VibCli, FailedDownloadPrintsTheReasonAndExitsOne)
 {
     ScratchDir dir;
     const QString db = dir.file(QStringLiteral("vib.db"));
-    SimProcess sim({"--dialect", "legacy", "--evaluations", "1", "--samples", "3", "--fault", "no-fim"});
+    SimProcess sim(QStringLiteral("tremora"), {"--dialect", "legacy", "--evaluations", "1", "--samples", "3", "--fault", "no-fim"});
     ASSERT_FALSE(sim.port.isEmpty());
-    const CliRun down = cli({"--db", db, "vib", "download", "--port", sim.port, "001"});
+    const CliRun down = cliRun({"--db", db, "vib", "download", "--port", sim.port, "001"});
     EXPECT_EQ(down.code, 1);
     EXPECT_TRUE(down.out.startsWith(QStringLiteral("001 failed Download LEGADO incompleto"))) << down.out.toStdString();
 
-    const CliRun show = cli({"--db", db, "vib", "show", "1"});
+    const CliRun show = cliRun({"--db", db, "vib", "show", "1"});
     EXPECT_EQ(show.code, 1);  // nothing was stored
 }
 
@@ -152,11 +112,11 @@ TEST(VibCli, CalcWritesTheChannelResultOrRefusesLeavingEverythingAsItWas)
     QSqlDatabase::removeDatabase(QString::fromLatin1(qhs::data::kMainConnection));
     const QString ids = QString::number(id);
 
-    const CliRun first = cli({"--db", path, "vib", "calc", ids});
+    const CliRun first = cliRun({"--db", path, "vib", "calc", ids});
     ASSERT_EQ(first.code, 0) << first.err.toStdString();
     EXPECT_EQ(first.out, QStringLiteral("Canal A: ARE 1,1; AREN 1,1; VDVR 2,6\n"));
 
-    const CliRun six = cli({"--db", path, "vib", "calc", ids, "--journey", "06:00"});
+    const CliRun six = cliRun({"--db", path, "vib", "calc", ids, "--journey", "06:00"});
     ASSERT_EQ(six.code, 0) << six.err.toStdString();
     EXPECT_EQ(six.out, QStringLiteral("Canal A: ARE 1,3; AREN 1,1; VDVR 2,6\n"));
     EXPECT_EQ(valor(path, QStringLiteral("select Jornada from tb_vib_cab")).toString(), QStringLiteral("06:00"));
@@ -167,7 +127,7 @@ TEST(VibCli, CalcWritesTheChannelResultOrRefusesLeavingEverythingAsItWas)
     };
     for (const Case& c : {Case{"25:00", "24 horas"}, Case{"05:00", "supera a jornada"}}) {
         SCOPED_TRACE(c.journey);
-        const CliRun r = cli({"--db", path, "vib", "calc", ids, "--journey", QString::fromLatin1(c.journey)});
+        const CliRun r = cliRun({"--db", path, "vib", "calc", ids, "--journey", QString::fromLatin1(c.journey)});
         EXPECT_EQ(r.code, 1);
         EXPECT_TRUE(r.err.contains(QString::fromUtf8(c.part))) << r.err.toStdString();
         EXPECT_TRUE(r.out.isEmpty());
@@ -176,12 +136,12 @@ TEST(VibCli, CalcWritesTheChannelResultOrRefusesLeavingEverythingAsItWas)
         EXPECT_EQ(valor(path, QStringLiteral("select Jornada from tb_vib_cab")).toString(), QStringLiteral("06:00"));
     }
 
-    const CliRun missing = cli({"--db", path, "vib", "calc", "99"});
+    const CliRun missing = cliRun({"--db", path, "vib", "calc", "99"});
     EXPECT_EQ(missing.code, 1);
     EXPECT_TRUE(missing.err.contains(QStringLiteral("Avaliação 99 não encontrada.")));
 
     // The components appear in the JSON view, channel A's in ID order.
-    const CliRun show = cli({"--db", path, "vib", "show", ids});
+    const CliRun show = cliRun({"--db", path, "vib", "show", ids});
     ASSERT_EQ(show.code, 0) << show.err.toStdString() << show.out.toStdString();
     const QJsonObject o = QJsonDocument::fromJson(show.out.toUtf8()).object();
     const QJsonArray comps = o.value(QStringLiteral("componentes")).toArray();
@@ -197,13 +157,13 @@ TEST(VibCli, ImportTxtStoresTheCopyOrSaysWhy)
     const QString copy = QFileInfo(fixture(QStringLiteral("vibration/legado_ab.txt"))).absoluteFilePath();
     ScratchDir dir;
     const QString path = dir.file(QStringLiteral("vib.db"));
-    const CliRun ok = cli({"--db", path, "vib", "import-txt", copy});
+    const CliRun ok = cliRun({"--db", path, "vib", "import-txt", copy});
     ASSERT_EQ(ok.code, 0) << ok.err.toStdString();
     EXPECT_EQ(ok.out, QStringLiteral("legado_ab.txt ok 1\n"));
     EXPECT_TRUE(ok.err.contains(QStringLiteral("Arquivo TXT importado (LEGADO)")));
     EXPECT_EQ(valor(path, QStringLiteral("select count(*) from tb_vib_med")).toInt(), 2);  // the fixture's two L# lines
 
-    const CliRun missing = cli({"--db", path, "vib", "import-txt", dir.file(QStringLiteral("nada.txt"))});
+    const CliRun missing = cliRun({"--db", path, "vib", "import-txt", dir.file(QStringLiteral("nada.txt"))});
     EXPECT_EQ(missing.code, 1);
     EXPECT_TRUE(missing.err.contains(QStringLiteral("Arquivo nao encontrado: "))) << missing.err.toStdString();
     EXPECT_EQ(valor(path, QStringLiteral("select count(*) from tb_vib_cab")).toInt(), 1);
