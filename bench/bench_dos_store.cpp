@@ -29,6 +29,7 @@
 #include <string>
 
 using namespace qhs::noise;
+using qhs::Result;
 
 namespace {
 
@@ -310,13 +311,13 @@ void BM_StoreOnly(benchmark::State& state)
         QString conn;
         QSqlDatabase db = env().freshDb(&conn);
         state.ResumeTiming();
-        const DosStoreResult r = storeDosEvaluation(db, s, o);
-        if (!r.ok)
-            state.SkipWithError(qPrintable(r.error));
+        const Result<DosStored> r = storeDosEvaluation(db, s, o);
+        if (!r.isOk())
+            state.SkipWithError(qPrintable(r.message()));
         state.PauseTiming();
         Env::drop(db, conn);
         state.ResumeTiming();
-        if (!r.ok)
+        if (!r.isOk())
             break;
     }
     state.SetItemsProcessed(state.iterations() * kReadings);
@@ -333,8 +334,8 @@ void BM_ImportTextCopy(benchmark::State& state)
         state.ResumeTiming();
         const DosTextImportResult r =
             importDosTextCopy(db, env().copyPath, QStringLiteral("0012345678"), QStringLiteral("4.10"));
-        if (!r.ok() || r.store.readings != kReadings) {
-            state.SkipWithError(qPrintable(QStringLiteral("import failed: ") + r.store.error));
+        if (!r.ok() || r.store->readings != kReadings) {
+            state.SkipWithError(qPrintable(QStringLiteral("import failed: ") + r.store.message()));
             Env::drop(db, conn);
             break;
         }

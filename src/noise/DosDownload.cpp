@@ -499,24 +499,27 @@ void DosDownload::armazenar(const QString& numero, const QStringList& lines, Dos
     opts.numSerie = m_numSerie;
     opts.firmware = m_firmware;
     opts.requestedNumber = numero;
-    DosStoreResult stored;
-    if (!m_db.isValid() || !m_db.isOpen()) {
-        stored.error = QStringLiteral("banco de dados nao esta aberto");
-    } else {
-        stored = importDosDownload(m_db, lines, dosModel(m_regra).format, opts, recordLog());
-    }
-    if (!stored.calibrationWarning.isEmpty() && onWarning)
-        onWarning(QString::fromLatin1(kDosCalibrationWarningCaption), stored.calibrationWarning);
-    if (!stored.ok) {
-        r.reason = stored.error;
-        registrarLog(LogLevel::Erro, QStringLiteral("Avaliacao ") + numero + QStringLiteral(": ") + stored.error);
+    // Parsed and stored in two steps: the Mini's calibration warning of the
+    // parse is shown whatever the storage does.
+    const DosFormat format = dosModel(m_regra).format;
+    const DosStaging staging = parseDosRecords(lines, format, opts);
+    emitDosLog(staging, recordLog());
+    const Result<DosStored> stored =
+        m_db.isValid() && m_db.isOpen()
+            ? storeDosEvaluation(m_db, staging, downloadStoreOptions(format, numero), recordLog())
+            : Result<DosStored>(Status::error(QStringLiteral("banco de dados nao esta aberto")));
+    if (!staging.calibrationWarning.isEmpty() && onWarning)
+        onWarning(QString::fromLatin1(kDosCalibrationWarningCaption), staging.calibrationWarning);
+    if (!stored) {
+        r.reason = stored.message();
+        registrarLog(LogLevel::Erro, QStringLiteral("Avaliacao ") + numero + QStringLiteral(": ") + r.reason);
         if (onSummary)
             onSummary(QStringLiteral("Resumo: avaliacao ") + numero + QStringLiteral(" - nao gravada (") + r.reason +
                       QStringLiteral(")."));
         return;
     }
     r.ok = true;
-    r.id = stored.headerId;
+    r.id = stored->headerId;
     if (onSummary)
         onSummary(QStringLiteral("Resumo: avaliacao ") + numero + QStringLiteral(" - ") + QString::number(lines.size()) +
                   QStringLiteral(" linhas processadas."));
@@ -594,20 +597,20 @@ DosTxtLoadResult DosDownload::carregarTxt(const QString& path, const QString& nu
     changed();
     DosTextImportResult res;
     if (!m_db.isValid() || !m_db.isOpen())
-        res.store.error = QStringLiteral("banco de dados nao esta aberto");
+        res.store = Status::error(QStringLiteral("banco de dados nao esta aberto"));
     else
         res = importDosTextCopy(m_db, path, numSerie, m_firmware, recordLog());
     const DosTxtImportMessages msgs = dosTxtImportMessages(res);
     if (!msgs.calibrationWarning.isEmpty() && onWarning)
         onWarning(QString::fromLatin1(kDosCalibrationWarningCaption), msgs.calibrationWarning);
     if (!res.ok()) {
-        out.error = res.store.error;
+        out.error = res.store.message();
         registrarLog(LogLevel::Erro, QStringLiteral("Importar TXT: ") + out.error);
         mensagem(msgs.status.message());
         return out;
     }
     out.ok = true;
-    out.id = res.store.headerId;
+    out.id = res.store->headerId;
     if (onSummary)
         onSummary(msgs.summary);
     registrarLog(LogLevel::Info, QStringLiteral("TXT importado (") + copy->kind + QStringLiteral("): ") + path);

@@ -307,18 +307,20 @@ void verifyHeader(QSqlDatabase& db, qint64 id, const DosStoreOptions& o, QString
 
 }  // namespace
 
-DosStoreResult storeDosEvaluation(QSqlDatabase& db, const DosStaging& s, const DosStoreOptions& o, const DosLogFn& log)
+DosStoreOptions downloadStoreOptions(DosFormat format, const QString& requestedNumber)
 {
-    DosStoreResult r;
-    r.calibrationWarning = s.calibrationWarning;
-    auto fail = [&](const QString& why) {
-        r.ok = false;
-        r.headerId = 0;
-        r.error = why;
-        r.events = r.readings = r.results = r.checks = r.gpsPoints = 0;
+    DosStoreOptions so;
+    so.verifyNumber = format == DosFormat::Classic;
+    so.requestedNumber = requestedNumber;
+    return so;
+}
+
+Result<DosStored> storeDosEvaluation(QSqlDatabase& db, const DosStaging& s, const DosStoreOptions& o, const DosLogFn& log)
+{
+    auto fail = [&](const QString& why) -> Result<DosStored> {
         if (log)
             log(QString::fromLatin1(kDosLogBanco), QStringLiteral("Gravacao da avaliacao: ") + why);
-        return r;
+        return Status::error(why);
     };
     if (!s.headerOk)
         return fail(s.headerError.isEmpty() ? QString::fromLatin1(kDosErrHeaderNotConfirmed) : s.headerError);
@@ -327,6 +329,7 @@ DosStoreResult storeDosEvaluation(QSqlDatabase& db, const DosStaging& s, const D
     if (!db.transaction())
         return fail(QStringLiteral("nao foi possivel iniciar a transacao: ") + db.lastError().text());
     try {
+        DosStored r;
         const qint64 id = writeHeader(db, s.header);
         writeEvents(db, id, s.events);
         writeReadings(db, id, s.readings);
@@ -336,7 +339,6 @@ DosStoreResult storeDosEvaluation(QSqlDatabase& db, const DosStaging& s, const D
         verifyHeader(db, id, o, &r.numArquivo);
         if (!db.commit())
             throw StoreError{QStringLiteral("erro ao confirmar a transacao: ") + db.lastError().text()};
-        r.ok = true;
         r.headerId = id;
         r.events = int(s.events.size());
         r.readings = int(s.readings.size());
@@ -350,15 +352,12 @@ DosStoreResult storeDosEvaluation(QSqlDatabase& db, const DosStaging& s, const D
     }
 }
 
-DosStoreResult importDosDownload(QSqlDatabase& db, const QStringList& lines, DosFormat format,
-                                 const DosParseOptions& options, const DosLogFn& log)
+Result<DosStored> importDosDownload(QSqlDatabase& db, const QStringList& lines, DosFormat format,
+                                    const DosParseOptions& options, const DosLogFn& log)
 {
     const DosStaging staging = parseDosRecords(lines, format, options);
     emitDosLog(staging, log);
-    DosStoreOptions so;
-    so.verifyNumber = format == DosFormat::Classic;
-    so.requestedNumber = options.requestedNumber;
-    return storeDosEvaluation(db, staging, so, log);
+    return storeDosEvaluation(db, staging, downloadStoreOptions(format, options.requestedNumber), log);
 }
 
 }  // namespace qhs::noise

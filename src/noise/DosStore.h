@@ -6,6 +6,7 @@
 // whole evaluation back: nothing of it stays in the database.
 
 #include "noise/DosRecords.h"
+#include "platform/Result.h"
 
 #include <QSqlDatabase>
 #include <QString>
@@ -27,12 +28,10 @@ struct DosStoreOptions {
     QString requestedNumber;
 };
 
-struct DosStoreResult {
-    bool ok = false;
-    qint64 headerId = 0;      // new tb_dos_cab.ID when ok
-    QString error;            // Portuguese reason when !ok
+// What one stored download became.
+struct DosStored {
+    qint64 headerId = 0;      // the new tb_dos_cab.ID
     QString numArquivo;       // NumArquivo as stored
-    QString calibrationWarning;  // copied from the staging (Mini), to show once
     int events = 0;           // rows written per table
     int readings = 0;
     int results = 0;
@@ -40,23 +39,29 @@ struct DosStoreResult {
     int gpsPoints = 0;
 };
 
+// How a download is checked once stored: classic downloads compare the stored
+// number with the one asked for; the Mini and text copies do not.
+DosStoreOptions downloadStoreOptions(DosFormat format, const QString& requestedNumber);
+
 // Writes the staging in one transaction: header, events, readings (with their
 // bands), results, checks, GPS points; then reads the header back and checks
 // it (row present, ID not null and >= 1, and with verifyNumber the number).
 // A staging whose header is not usable (headerOk false) writes nothing and
 // fails with kDosErrHeaderNotConfirmed (plus its headerError). On any failure
-// the transaction is rolled back, a BANCO line is logged and the result
-// carries the reason. Uses one prepared statement per table for all its rows.
+// the transaction is rolled back, a BANCO line is logged and the failure
+// says why. Uses one prepared statement per table for all its rows.
 // The database must have the dosimetry tables (qhs::data::ensureSchema).
 // Does not emit the staging's own log entries (see importDosDownload).
-DosStoreResult storeDosEvaluation(QSqlDatabase& db, const DosStaging& staging, const DosStoreOptions& options,
-                                  const DosLogFn& log = {});
+Result<DosStored> storeDosEvaluation(QSqlDatabase& db, const DosStaging& staging, const DosStoreOptions& options,
+                                     const DosLogFn& log = {});
 
 // The store-and-verify step of a download: parses the received lines
 // (options.requestedNumber = the evaluation number asked for), sends the
 // parser's PARSER/BANCO lines to log, stores, and for the classic format
-// checks the stored number against the requested one.
-DosStoreResult importDosDownload(QSqlDatabase& db, const QStringList& lines, DosFormat format,
-                                 const DosParseOptions& options, const DosLogFn& log = {});
+// checks the stored number against the requested one. (The download screen
+// parses and stores in two steps, to show the Mini's calibration warning of
+// the staging whatever the storage does.)
+Result<DosStored> importDosDownload(QSqlDatabase& db, const QStringList& lines, DosFormat format,
+                                    const DosParseOptions& options, const DosLogFn& log = {});
 
 }  // namespace qhs::noise

@@ -107,12 +107,12 @@ DosTextImportResult importDosTextCopy(QSqlDatabase& db, const QString& path, con
 {
     DosTextImportResult r;
     if (!isValidDosSerial(numSerie)) {
-        r.store.error = QString::fromUtf8(kDosSerialInvalid);
+        r.store = Status::error(QString::fromUtf8(kDosSerialInvalid));
         return r;
     }
     const Result<DosTextCopy> copy = readDosTextCopy(path);
     if (!copy) {
-        r.store.error = copy.message();
+        r.store = copy.status();
         return r;
     }
     r.kind = copy->kind;
@@ -133,6 +133,7 @@ DosTextImportResult importDosTextCopy(QSqlDatabase& db, const QString& path, con
     o.today = today;
     const DosStaging staging = parseDosRecords(lines, copy->format, o);
     emitDosLog(staging, log);
+    r.calibrationWarning = staging.calibrationWarning;
     r.store = storeDosEvaluation(db, staging, DosStoreOptions{}, log);
     return r;
 }

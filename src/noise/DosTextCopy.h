@@ -48,11 +48,12 @@ struct DosTextCopy {
 Result<DosTextCopy> readDosTextCopy(const QString& path);
 
 struct DosTextImportResult {
-    DosStoreResult store;      // store.ok, store.headerId, store.error, ...
+    Result<DosStored> store = Status::error(QString());  // what was stored, or why nothing was
     QString kind;              // "ANTIGO" / "ACUMINI" (empty when the file was not read)
     QString modelo;
     int lineCount = 0;         // lines of the file
-    bool ok() const { return store.ok; }
+    QString calibrationWarning;  // the Mini's, from the parse: shown once whatever the storage did
+    bool ok() const { return store.isOk(); }
 };
 
 // Loads a text copy back ("Carregar TXT", "dos import-txt"): checks the

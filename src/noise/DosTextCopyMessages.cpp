@@ -10,9 +10,9 @@ Status dosTxtImportFailure(const QString& reason)
 DosTxtImportMessages dosTxtImportMessages(const DosTextImportResult& r)
 {
     DosTxtImportMessages m;
-    m.calibrationWarning = r.store.calibrationWarning;
+    m.calibrationWarning = r.calibrationWarning;
     if (!r.ok()) {
-        m.status = dosTxtImportFailure(r.store.error);
+        m.status = dosTxtImportFailure(r.store.message());
         return m;
     }
     m.status = Status::info(QString::fromUtf8(kDosTxtImported));

@@ -2,7 +2,7 @@
 // The one way logic reports how an operation went: ok, or a message in the
 // program's own words (Portuguese, as the user reads it) with a severity.
 // Logic returns it and never shows it; a screen shows it through
-// qhs::dialogs() (showStatus in platform/Dialogs.h), qhs-cli prints it to
+// qhs::dialogs().show(status) (platform/Dialogs.h), qhs-cli prints it to
 // standard error, a test asserts on it.
 //
 //   Status recalcular(...);              // ok or why not

@@ -354,10 +354,10 @@ qint64 armazenarSimulada(QSqlDatabase& db, bool mini)
     o.firmware = mini ? QStringLiteral("2.3") : QStringLiteral("4.10");
     o.requestedNumber = ev.numero;
     o.today = QDate(2026, 12, 13);
-    const noise::DosStoreResult stored =
+    const qhs::Result<noise::DosStored> stored =
         noise::importDosDownload(db, ev.lines, mini ? noise::DosFormat::Mini : noise::DosFormat::Classic, o);
-    EXPECT_TRUE(stored.ok) << stored.error.toStdString();
-    return stored.headerId;
+    EXPECT_TRUE(stored.isOk()) << stored.message().toStdString();
+    return stored->headerId;
 }
 
 void cortar(QSqlDatabase& db, qint64 id)

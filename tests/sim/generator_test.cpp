@@ -58,19 +58,19 @@ TEST_P(GeneratedEvaluation, InstrumentFiguresMatchTheRecalculation)
         go.seed = c.seed;
         go.firmware = QStringLiteral("4.10");
         const sim::GeneratedEvaluation ev = c.mini ? sim::generateMini(go) : sim::generateClassic(go);
-        const noise::DosStoreResult stored =
+        const qhs::Result<noise::DosStored> stored =
             noise::importDosDownload(db, ev.lines, c.mini ? noise::DosFormat::Mini : noise::DosFormat::Classic,
                                      optionsFor(c.mini, ev));
-        ASSERT_TRUE(stored.ok) << stored.error.toStdString();
+        ASSERT_TRUE(stored.isOk()) << stored.message().toStdString();
 
         // The instrument's own figures stay in the downloaded copies (dosNx_*);
         // the recalculation rewrites dosN_* from the readings.
-        auto st = noise::recalculoNovo(db, stored.headerId);
+        auto st = noise::recalculoNovo(db, stored->headerId);
         ASSERT_TRUE(st.isOk()) << st.message().toStdString();
 
         QSqlQuery q(db);
         q.prepare(QStringLiteral("select * from tb_dos_res where ID_DOS = ?"));
-        q.addBindValue(stored.headerId);
+        q.addBindValue(stored->headerId);
         ASSERT_TRUE(q.exec() && q.next());
         const int channels = c.mini ? 3 : 2;
         for (int n = 1; n <= channels; ++n) {

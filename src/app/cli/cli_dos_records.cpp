@@ -41,7 +41,7 @@ int importTxt(Context& ctx, const Args& a)
         *ctx.err << linhasTerminal(m.status.message()) << Qt::endl;
         return 1;
     }
-    *ctx.out << r.store.numArquivo << " ok " << r.store.headerId << Qt::endl;
+    *ctx.out << r.store->numArquivo << " ok " << r.store->headerId << Qt::endl;
     if (!m.calibrationWarning.isEmpty())
         *ctx.err << "Aviso: " << QString(m.calibrationWarning).replace(u'\r', u' ') << Qt::endl;
     *ctx.err << m.summary << Qt::endl;

@@ -74,13 +74,13 @@ TEST_P(RecalculoReferencia, ResultRowMatchesTheReferenceFile)
     const DosTextImportResult carga =
         importDosTextCopy(db, fixture(QStringLiteral("noise/calc/%1.txt").arg(nome)), QStringLiteral("0123456789"),
                           QStringLiteral("4.10"), {}, QDate(2026, 12, 13));
-    ASSERT_TRUE(carga.ok()) << carga.store.error.toStdString();
+    ASSERT_TRUE(carga.ok()) << carga.store.message().toStdString();
 
-    const Result<ResultadoDos> st = recalculoNovo(db, carga.store.headerId);
+    const Result<ResultadoDos> st = recalculoNovo(db, carga.store->headerId);
     ASSERT_TRUE(st.isOk()) << st.message().toStdString();
 
-    const QStringList obtido = figuras(db, QStringLiteral("tb_dos_res"), carga.store.headerId)
-                               + figuras(db, QStringLiteral("tb_dos_eve"), carga.store.headerId);
+    const QStringList obtido = figuras(db, QStringLiteral("tb_dos_res"), carga.store->headerId)
+                               + figuras(db, QStringLiteral("tb_dos_eve"), carga.store->headerId);
     ASSERT_FALSE(obtido.isEmpty());
 
     const QString arquivo = fixture(QStringLiteral("noise/calc/%1.ref").arg(nome));

@@ -85,13 +85,13 @@ TEST_P(RegistrosReferencia, StoredRowsMatchTheReferenceFile)
     const Caso c = GetParam();
     const QString nome = QString::fromLatin1(c.nome);
     const DosParseOptions opcoes = c.formato == DosFormat::Mini ? miniOptions() : classicOptions();
-    const DosStoreResult gravado =
+    const Result<DosStored> gravado =
         importDosDownload(db, recordFixture(nome + QStringLiteral(".txt")), c.formato, opcoes);
-    ASSERT_TRUE(gravado.ok) << gravado.error.toStdString();
+    ASSERT_TRUE(gravado.isOk()) << gravado.message().toStdString();
 
     QStringList obtido;
     for (const char* tabela : {"tb_dos_cab", "tb_dos_eve", "tb_dos_lei", "tb_dos_res", "tb_dos_vfi", "tb_dos_gps"})
-        obtido << linhasGravadas(db, QString::fromLatin1(tabela), gravado.headerId);
+        obtido << linhasGravadas(db, QString::fromLatin1(tabela), gravado->headerId);
     ASSERT_FALSE(obtido.isEmpty());
 
     const QString arquivo = fixture(QStringLiteral("noise/records/%1.ref").arg(nome));

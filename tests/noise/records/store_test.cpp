@@ -10,6 +10,7 @@
 #include <QSqlQuery>
 
 using namespace qhs::noise;
+using qhs::Result;
 using namespace qhs::test;
 
 namespace {
@@ -62,7 +63,7 @@ protected:
         return m;
     }
 
-    DosStoreResult storeFixture(const char* name, DosFormat f, const DosParseOptions& o)
+    Result<DosStored> storeFixture(const char* name, DosFormat f, const DosParseOptions& o)
     {
         return importDosDownload(m_db, recordFixture(QString::fromLatin1(name)), f, o, collect());
     }
@@ -81,21 +82,21 @@ protected:
 
 TEST_F(DosStoreTest, ClassicEvaluationStoresEveryRowOnce)
 {
-    const DosStoreResult r = storeFixture("classic_small.txt", DosFormat::Classic, classicOptions());
-    ASSERT_TRUE(r.ok) << r.error.toStdString();
-    EXPECT_GE(r.headerId, 1);
-    EXPECT_EQ(r.numArquivo, QStringLiteral("07"));
-    EXPECT_EQ(count("tb_dos_cab", r.headerId), 1);
-    EXPECT_EQ(count("tb_dos_eve", r.headerId), 4);
-    EXPECT_EQ(count("tb_dos_lei", r.headerId), 3);
-    EXPECT_EQ(count("tb_dos_res", r.headerId), 1);
-    EXPECT_EQ(count("tb_dos_vfi", r.headerId), 1);
-    EXPECT_EQ(count("tb_dos_gps", r.headerId), 0);
-    EXPECT_EQ(r.readings, 3);
-    EXPECT_EQ(r.events, 4);
+    const Result<DosStored> r = storeFixture("classic_small.txt", DosFormat::Classic, classicOptions());
+    ASSERT_TRUE(r.isOk()) << r.message().toStdString();
+    EXPECT_GE(r->headerId, 1);
+    EXPECT_EQ(r->numArquivo, QStringLiteral("07"));
+    EXPECT_EQ(count("tb_dos_cab", r->headerId), 1);
+    EXPECT_EQ(count("tb_dos_eve", r->headerId), 4);
+    EXPECT_EQ(count("tb_dos_lei", r->headerId), 3);
+    EXPECT_EQ(count("tb_dos_res", r->headerId), 1);
+    EXPECT_EQ(count("tb_dos_vfi", r->headerId), 1);
+    EXPECT_EQ(count("tb_dos_gps", r->headerId), 0);
+    EXPECT_EQ(r->readings, 3);
+    EXPECT_EQ(r->events, 4);
 
     // Stored values follow the database conventions.
-    const qint64 id = r.headerId;
+    const qint64 id = r->headerId;
     EXPECT_EQ(value(QStringLiteral("SELECT Data FROM tb_dos_cab WHERE ID = ?"), id).toString(),
               QStringLiteral("2024-12-25 00:00:00"));
     EXPECT_EQ(value(QStringLiteral("SELECT Hora FROM tb_dos_cab WHERE ID = ?"), id).toString(),
@@ -118,21 +119,21 @@ TEST_F(DosStoreTest, ClassicEvaluationStoresEveryRowOnce)
 
 TEST_F(DosStoreTest, MiniEvaluationWithGpsAndBands)
 {
-    const DosStoreResult r = storeFixture("mini_small.txt", DosFormat::Mini, miniOptions());
-    ASSERT_TRUE(r.ok) << r.error.toStdString();
-    EXPECT_EQ(count("tb_dos_lei", r.headerId), 3);
-    EXPECT_EQ(count("tb_dos_gps", r.headerId), 1);
-    EXPECT_EQ(count("tb_dos_vfi", r.headerId), 1);
-    EXPECT_EQ(count("tb_dos_eve", r.headerId), 3);
-    EXPECT_EQ(value(QStringLiteral("SELECT Modelo FROM tb_dos_cab WHERE ID = ?"), r.headerId).toString(),
+    const Result<DosStored> r = storeFixture("mini_small.txt", DosFormat::Mini, miniOptions());
+    ASSERT_TRUE(r.isOk()) << r.message().toStdString();
+    EXPECT_EQ(count("tb_dos_lei", r->headerId), 3);
+    EXPECT_EQ(count("tb_dos_gps", r->headerId), 1);
+    EXPECT_EQ(count("tb_dos_vfi", r->headerId), 1);
+    EXPECT_EQ(count("tb_dos_eve", r->headerId), 3);
+    EXPECT_EQ(value(QStringLiteral("SELECT Modelo FROM tb_dos_cab WHERE ID = ?"), r->headerId).toString(),
               QStringLiteral("Acudose Mini"));
-    EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM tb_dos_lei WHERE ID_DOS = ? AND Bandas = 1"), r.headerId).toInt(), 2);
-    EXPECT_EQ(value(QStringLiteral("SELECT LONGITUDE FROM tb_dos_gps WHERE ID_DOS = ?"), r.headerId).toString(),
+    EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM tb_dos_lei WHERE ID_DOS = ? AND Bandas = 1"), r->headerId).toInt(), 2);
+    EXPECT_EQ(value(QStringLiteral("SELECT LONGITUDE FROM tb_dos_gps WHERE ID_DOS = ?"), r->headerId).toString(),
               QStringLiteral("-046.050000"));
     // The Mini number is not compared with the one asked for.
     DosParseOptions other = miniOptions();
     other.requestedNumber = QStringLiteral("QZR99");
-    EXPECT_TRUE(storeFixture("mini_small.txt", DosFormat::Mini, other).ok);
+    EXPECT_TRUE(storeFixture("mini_small.txt", DosFormat::Mini, other).isOk());
 }
 
 TEST_F(DosStoreTest, NamesWithQuotesSurvive)
@@ -141,19 +142,19 @@ TEST_F(DosStoreTest, NamesWithQuotesSurvive)
     DosStaging s = parseDosRecords(recordFixture(QStringLiteral("classic_small.txt")), DosFormat::Classic, classicOptions());
     s.header.nomeAvaliado = name;
     s.header.departamento = QStringLiteral("O'Brien & Cia. -- '); DROP TABLE tb_dos_lei; --");
-    const DosStoreResult r = storeDosEvaluation(m_db, s, DosStoreOptions{});
-    ASSERT_TRUE(r.ok) << r.error.toStdString();
-    EXPECT_EQ(value(QStringLiteral("SELECT NomeAvaliado FROM tb_dos_cab WHERE ID = ?"), r.headerId).toString(), name);
-    EXPECT_EQ(value(QStringLiteral("SELECT Departamento FROM tb_dos_cab WHERE ID = ?"), r.headerId).toString(),
+    const Result<DosStored> r = storeDosEvaluation(m_db, s, DosStoreOptions{});
+    ASSERT_TRUE(r.isOk()) << r.message().toStdString();
+    EXPECT_EQ(value(QStringLiteral("SELECT NomeAvaliado FROM tb_dos_cab WHERE ID = ?"), r->headerId).toString(), name);
+    EXPECT_EQ(value(QStringLiteral("SELECT Departamento FROM tb_dos_cab WHERE ID = ?"), r->headerId).toString(),
               s.header.departamento);
-    EXPECT_EQ(count("tb_dos_lei", r.headerId), 3);
+    EXPECT_EQ(count("tb_dos_lei", r->headerId), 3);
 }
 
 TEST_F(DosStoreTest, FailuresLeaveNothingOfTheEvaluation)
 {
     // An evaluation stored before must stay as it is.
-    const DosStoreResult before = storeFixture("classic_small.txt", DosFormat::Classic, classicOptions());
-    ASSERT_TRUE(before.ok);
+    const Result<DosStored> before = storeFixture("classic_small.txt", DosFormat::Classic, classicOptions());
+    ASSERT_TRUE(before.isOk());
     const auto stored = counts();
 
     struct Case {
@@ -176,15 +177,14 @@ TEST_F(DosStoreTest, FailuresLeaveNothingOfTheEvaluation)
     };
     for (const Case& c : cases) {
         m_log.clear();
-        const DosStoreResult r = importDosDownload(m_db, c.lines, c.format, c.options, collect());
-        EXPECT_FALSE(r.ok) << c.what;
-        EXPECT_EQ(r.headerId, 0);
-        EXPECT_TRUE(r.error.contains(QString::fromLatin1(c.error))) << c.what << ": " << r.error.toStdString();
+        const Result<DosStored> r = importDosDownload(m_db, c.lines, c.format, c.options, collect());
+        EXPECT_FALSE(r.isOk()) << c.what;
+        EXPECT_TRUE(r.message().contains(QString::fromLatin1(c.error))) << c.what << ": " << r.message().toStdString();
         EXPECT_EQ(counts(), stored) << c.what;
         ASSERT_FALSE(m_log.isEmpty());
         EXPECT_TRUE(m_log.last().startsWith(QStringLiteral("BANCO Gravacao da avaliacao: "))) << m_log.last().toStdString();
     }
-    EXPECT_EQ(count("tb_dos_lei", before.headerId), 3);
+    EXPECT_EQ(count("tb_dos_lei", before->headerId), 3);
 }
 
 TEST_F(DosStoreTest, StorageErrorHalfWayRollsBackHeaderAndDetails)
@@ -196,15 +196,15 @@ TEST_F(DosStoreTest, StorageErrorHalfWayRollsBackHeaderAndDetails)
     ASSERT_TRUE(q.exec(QStringLiteral("ALTER TABLE tb_dos_gps RENAME TO tb_dos_gps_old")));
     ASSERT_TRUE(q.exec(QStringLiteral("CREATE TABLE tb_dos_gps (ID INTEGER PRIMARY KEY AUTOINCREMENT, ID_DOS INTEGER, "
                                       "LATITUDE TEXT, LONGITUDE TEXT, TEMPODECORRIDO TEXT CHECK (TEMPODECORRIDO <> '00:01:00'))")));
-    const DosStoreResult r = storeFixture("mini_small.txt", DosFormat::Mini, miniOptions());
-    EXPECT_FALSE(r.ok);
-    EXPECT_TRUE(r.error.contains(QStringLiteral("tb_dos_gps"))) << r.error.toStdString();
+    const Result<DosStored> r = storeFixture("mini_small.txt", DosFormat::Mini, miniOptions());
+    EXPECT_FALSE(r.isOk());
+    EXPECT_TRUE(r.message().contains(QStringLiteral("tb_dos_gps"))) << r.message().toStdString();
     EXPECT_EQ(counts(), before);
     // The database is usable again afterwards (no transaction left open).
     ASSERT_TRUE(q.exec(QStringLiteral("DROP TABLE tb_dos_gps")));
     ASSERT_TRUE(q.exec(QStringLiteral("ALTER TABLE tb_dos_gps_old RENAME TO tb_dos_gps")));
-    const DosStoreResult again = storeFixture("mini_small.txt", DosFormat::Mini, miniOptions());
-    EXPECT_TRUE(again.ok) << again.error.toStdString();
+    const Result<DosStored> again = storeFixture("mini_small.txt", DosFormat::Mini, miniOptions());
+    EXPECT_TRUE(again.isOk()) << again.message().toStdString();
 }
 
 TEST_F(DosStoreTest, BandLineAfterFailedReadingIsNotStoredOnAnOlderReading)
@@ -213,14 +213,14 @@ TEST_F(DosStoreTest, BandLineAfterFailedReadingIsNotStoredOnAnOlderReading)
     // Break the third reading (line 9); its band line (line 10) must not land
     // on the second reading.
     lines[8].replace(0, 8, QStringLiteral("H;0.0x00"));
-    const DosStoreResult r = storeFixture("mini_small.txt", DosFormat::Mini, miniOptions());
-    ASSERT_TRUE(r.ok);
-    const DosStoreResult broken = importDosDownload(m_db, lines, DosFormat::Mini, miniOptions(), collect());
-    ASSERT_TRUE(broken.ok) << broken.error.toStdString();
-    EXPECT_EQ(count("tb_dos_lei", broken.headerId), 2);
-    EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM tb_dos_lei WHERE ID_DOS = ? AND Bandas = 1"), broken.headerId).toInt(), 1);
+    const Result<DosStored> r = storeFixture("mini_small.txt", DosFormat::Mini, miniOptions());
+    ASSERT_TRUE(r.isOk());
+    const Result<DosStored> broken = importDosDownload(m_db, lines, DosFormat::Mini, miniOptions(), collect());
+    ASSERT_TRUE(broken.isOk()) << broken.message().toStdString();
+    EXPECT_EQ(count("tb_dos_lei", broken->headerId), 2);
+    EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM tb_dos_lei WHERE ID_DOS = ? AND Bandas = 1"), broken->headerId).toInt(), 1);
     EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM tb_dos_lei WHERE ID_DOS = ? AND dos1_LEQ62_5 IS NOT NULL"),
-                    broken.headerId)
+                    broken->headerId)
                   .toInt(),
               1);
     EXPECT_TRUE(m_log.contains(QStringLiteral("BANCO Bandas: linha 10 sem leitura valida imediatamente antes; bandas ignoradas.")))

@@ -12,6 +12,7 @@
 #include <QSqlQuery>
 
 using namespace qhs::noise;
+using qhs::Result;
 using namespace qhs::test;
 
 namespace {
@@ -125,12 +126,12 @@ TEST_F(DosTextCopyTest, LoadingClassicAndMiniCopies)
         const DosTextImportResult r =
             importDosTextCopy(m_db, fixture(QStringLiteral("noise/records/") + QLatin1String(c.file)),
                               QStringLiteral("0123456789"), QStringLiteral("4.10"), {}, QDate(2026, 12, 13));
-        ASSERT_TRUE(r.ok()) << r.store.error.toStdString();
+        ASSERT_TRUE(r.ok()) << r.store.message().toStdString();
         EXPECT_EQ(r.kind, QString::fromLatin1(c.kind));
-        EXPECT_EQ(r.store.readings, c.readings);
-        EXPECT_EQ(header(r.store.headerId, "Modelo"), QString::fromLatin1(c.modelo));
-        EXPECT_EQ(header(r.store.headerId, "NumArquivo"), QString::fromLatin1(c.numero));
-        EXPECT_EQ(header(r.store.headerId, "NumSerie"), QStringLiteral("0123456789"));
+        EXPECT_EQ(r.store->readings, c.readings);
+        EXPECT_EQ(header(r.store->headerId, "Modelo"), QString::fromLatin1(c.modelo));
+        EXPECT_EQ(header(r.store->headerId, "NumArquivo"), QString::fromLatin1(c.numero));
+        EXPECT_EQ(header(r.store->headerId, "NumSerie"), QStringLiteral("0123456789"));
     }
 }
 
@@ -139,10 +140,10 @@ TEST_F(DosTextCopyTest, LoadingRefusals)
     const QString good = fixture(QStringLiteral("noise/records/classic_small.txt"));
     DosTextImportResult r = importDosTextCopy(m_db, good, QStringLiteral("12345"), QString());
     EXPECT_FALSE(r.ok());
-    EXPECT_EQ(r.store.error, QString::fromUtf8(kDosSerialInvalid));
+    EXPECT_EQ(r.store.message(), QString::fromUtf8(kDosSerialInvalid));
     r = importDosTextCopy(m_db, m_dir.file(QStringLiteral("nao-existe.txt")), QStringLiteral("0123456789"), QString());
     EXPECT_FALSE(r.ok());
-    EXPECT_EQ(r.store.error, QString::fromLatin1(kDosFileNotFound));
+    EXPECT_EQ(r.store.message(), QString::fromLatin1(kDosFileNotFound));
     writeBytes(m_dir.file(QStringLiteral("vazio.txt")), QByteArray());
     r = importDosTextCopy(m_db, m_dir.file(QStringLiteral("vazio.txt")), QStringLiteral("0123456789"), QString());
     EXPECT_FALSE(r.ok());
