@@ -29,7 +29,10 @@ void BM_DosReport24h(benchmark::State& state)
     a.leituras = int(state.range(0));
     a.inicio = QDateTime(QDate(2026, 11, 10), QTime(0, 0));
     const qint64 id = qhs::test::dosreport::criar(db, a);
-    prepararRelatorio(db, id);
+    if (const qhs::Status prep = prepararRelatorio(db, id); !prep) {
+        state.SkipWithError(qPrintable(prep.message()));
+        return;
+    }
 
     OpcoesRelatorio o = opcoesIniciais(a.modelo, a.analiseFreq);
     for (int c = 0; c < 3; ++c) {

@@ -82,7 +82,8 @@ struct Fixture {
         if (!opened)
             std::fprintf(stderr, "%s\n", qPrintable(opened.message()));
         db = *opened;
-        qhs::data::ensureSchema(db);
+        if (auto schema = qhs::data::ensureSchema(db); !schema)
+            std::fprintf(stderr, "%s\n", qPrintable(schema.message()));
         auto path = writeVibTextCopy(dir.filePath(QStringLiteral("TXT-Vib")), QStringLiteral("TR-0042"),
                                      QStringLiteral("007"), legacyCopy(kLines), QDateTime::currentDateTime());
         copy = path ? *path : QString();

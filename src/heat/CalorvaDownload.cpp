@@ -192,8 +192,12 @@ Result<QVector<CalorvaDownload::ResultadoArquivo>> CalorvaDownload::baixarArquiv
         const QString pasta = QDir(m_pasta).filePath(QString::fromLatin1(kPastaCopiaSensor));
         r.copia = QDir(pasta).filePath(nomeCopiaSensor(m_id->numero, a.entrada));
         if (!fim) {
-            gravarCopia(pasta, nomeCopiaSensor(m_id->numero, a.entrada), d.linhas());
-            r.status = Status::warning(fim.message() + QStringLiteral(" Nada foi gravado."));
+            // The copy of what arrived is kept; a copy that cannot be written is said too.
+            const Result<QString> copia = gravarCopia(pasta, nomeCopiaSensor(m_id->numero, a.entrada), d.linhas());
+            QString motivo = fim.message() + QStringLiteral(" Nada foi gravado.");
+            if (!copia)
+                motivo += u' ' + copia.message();
+            r.status = Status::warning(motivo);
         } else {
             const Result<ResumoGravacao> g =
                 concluirDownloadSensor(m_db, m_pasta, m_id->numero, a.entrada, m_id->versao, d.linhas());

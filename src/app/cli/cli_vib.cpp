@@ -278,7 +278,8 @@ int vibCalc(Context& ctx, const Args& args)
             if (!r) {
                 // The refused channel wrote nothing; the journey goes back as it was.
                 if (novaJornada)
-                    gravarJornada(anterior);
+                    if (Status volta = gravarJornada(anterior); !volta)
+                        *ctx.err << volta.message() << Qt::endl;
                 return report(ctx, r.status());
             }
             linhas << QStringLiteral("Canal %1: ARE %2; AREN %3; VDVR %4")
