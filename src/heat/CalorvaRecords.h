@@ -65,12 +65,8 @@ struct EventoSensor {  // tb_tempevento
     int evento = 0;
 };
 
-struct LeituraSensor {  // tb_temperatura
-    QDate data;
-    QTime hora;
-    double tempBS = 0, tempBU = 0, tempBG = 0, umidade = 0;
-    std::optional<QDate> dataCalibracao;
-};
+// A sensor's reading is the same row of tb_temperatura as the monitor's.
+using LeituraSensor = LeituraMonitor;
 
 struct PosicaoSensor {  // tb_temp_gps
     QDate data;

@@ -67,6 +67,34 @@ std::pair<QDate, QDate> faixa(const Rows& rows)
     return {de, ate};
 }
 
+// The readings of one bar (monitor or sensor) into tb_temperatura, inside the
+// caller's transaction; rows already stored for the bar, day and time are
+// left out and counted. Throws like executar().
+void gravarLeituras(QSqlDatabase& db, const QString& regua, const std::vector<LeituraMonitor>& leituras,
+                    ResumoGravacao& r)
+{
+    if (leituras.empty())
+        return;
+    const auto [de, ate] = faixa(leituras);
+    QSet<QString> existentes = jaGravadas(
+        db, QStringLiteral("select Data, Hora, '' from tb_temperatura where Regua = ? and Data between ? and ?"), regua,
+        de, ate);
+    QSqlQuery ins = preparar(db, QStringLiteral("insert into tb_temperatura (Regua, Data, Hora, TempBS, TempBU, "
+                                                "TempBG, Umidade, DataCalibracao) values (?, ?, ?, ?, ?, ?, ?, ?)"));
+    for (const LeituraMonitor& l : leituras) {
+        const QVariant d = db::fromDate(l.data), h = db::fromTime(l.hora);
+        const QString k = chave(d, h);
+        if (existentes.contains(k)) {
+            ++r.repetidas;
+            continue;
+        }
+        existentes.insert(k);
+        executar(ins, {regua, d, h, l.tempBS, l.tempBU, l.tempBG, l.umidade,
+                       l.dataCalibracao ? db::fromDate(*l.dataCalibracao) : QVariant()});
+        ++r.leituras;
+    }
+}
+
 Result<ResumoGravacao> comNota(ResumoGravacao r, const std::vector<LinhaRuim>& ruins)
 {
     QStringList nota;
@@ -89,26 +117,7 @@ Result<ResumoGravacao> gravarMonitor(QSqlDatabase& db, const StagingMonitor& st)
     if (!tr.iniciada())
         return Status::error(QStringLiteral("Erro ao gravar as leituras: %1").arg(tr.erroInicio()));
     try {
-        if (!st.leituras.empty()) {
-            const auto [de, ate] = faixa(st.leituras);
-            QSet<QString> existentes = jaGravadas(
-                db, QStringLiteral("select Data, Hora, '' from tb_temperatura where Regua = ? and Data between ? and ?"),
-                st.regua, de, ate);
-            QSqlQuery ins = preparar(db, QStringLiteral("insert into tb_temperatura (Regua, Data, Hora, TempBS, TempBU, "
-                                                        "TempBG, Umidade, DataCalibracao) values (?, ?, ?, ?, ?, ?, ?, ?)"));
-            for (const LeituraMonitor& l : st.leituras) {
-                const QVariant d = db::fromDate(l.data), h = db::fromTime(l.hora);
-                const QString k = chave(d, h);
-                if (existentes.contains(k)) {
-                    ++r.repetidas;
-                    continue;
-                }
-                existentes.insert(k);
-                executar(ins, {st.regua, d, h, l.tempBS, l.tempBU, l.tempBG, l.umidade,
-                               l.dataCalibracao ? db::fromDate(*l.dataCalibracao) : QVariant()});
-                ++r.leituras;
-            }
-        }
+        gravarLeituras(db, st.regua, st.leituras, r);
         if (!st.pontos.empty()) {
             const auto [de, ate] = faixa(st.pontos);
             QSet<QString> existentes = jaGravadas(
@@ -164,26 +173,7 @@ Result<ResumoGravacao> gravarSensor(QSqlDatabase& db, const StagingSensor& st)
                 ++r.eventos;
             }
         }
-        if (!st.leituras.empty()) {
-            const auto [de, ate] = faixa(st.leituras);
-            QSet<QString> existentes = jaGravadas(
-                db, QStringLiteral("select Data, Hora, '' from tb_temperatura where Regua = ? and Data between ? and ?"),
-                st.nSerie, de, ate);
-            QSqlQuery ins = preparar(db, QStringLiteral("insert into tb_temperatura (Regua, Data, Hora, TempBS, TempBU, "
-                                                        "TempBG, Umidade, DataCalibracao) values (?, ?, ?, ?, ?, ?, ?, ?)"));
-            for (const LeituraSensor& l : st.leituras) {
-                const QVariant d = db::fromDate(l.data), h = db::fromTime(l.hora);
-                const QString k = chave(d, h);
-                if (existentes.contains(k)) {
-                    ++r.repetidas;
-                    continue;
-                }
-                existentes.insert(k);
-                executar(ins, {st.nSerie, d, h, l.tempBS, l.tempBU, l.tempBG, l.umidade,
-                               l.dataCalibracao ? db::fromDate(*l.dataCalibracao) : QVariant()});
-                ++r.leituras;
-            }
-        }
+        gravarLeituras(db, st.nSerie, st.leituras, r);
         if (!st.posicoes.empty()) {
             const auto [de, ate] = faixa(st.posicoes);
             QSet<QString> existentes = jaGravadas(

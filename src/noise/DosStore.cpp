@@ -29,46 +29,14 @@ QVariant integer(const std::optional<int>& v)
     return v ? QVariant(*v) : kNullInt;
 }
 
-// Date and time values in the stored form of platform/DbValue.h ("yyyy-MM-dd
-// 00:00:00" for a date, "1899-12-30 HH:mm:ss" for a time of day), written
-// digit by digit: a download has one date for thousands of rows, and going
-// through a local QDateTime for each would consult the time zone every time
-// (a date whose midnight falls in a daylight-saving gap must still store).
-void put2(QChar* p, int v)
-{
-    p[0] = QChar(u'0' + v / 10);
-    p[1] = QChar(u'0' + v % 10);
-}
-
+// Dates and times in the stored form (platform/DbValue.h).
 QVariant dateValue(const QDate& d)
 {
-    if (!d.isValid() || d.year() < 1 || d.year() > 9999)
-        return db::fromDate(d);
-    static thread_local QDate lastDate;
-    static thread_local QVariant lastValue;
-    if (d == lastDate)
-        return lastValue;
-    QString s = QStringLiteral("0000-00-00 00:00:00");
-    QChar* p = s.data();
-    put2(p, d.year() / 100);
-    put2(p + 2, d.year() % 100);
-    put2(p + 5, d.month());
-    put2(p + 8, d.day());
-    lastDate = d;
-    lastValue = QVariant(s);
-    return lastValue;
+    return db::fromDate(d);
 }
-
 QVariant timeValue(const QTime& t)
 {
-    if (!t.isValid())
-        return db::fromTime(t);
-    QString s = QStringLiteral("1899-12-30 00:00:00");
-    QChar* p = s.data();
-    put2(p + 11, t.hour());
-    put2(p + 14, t.minute());
-    put2(p + 17, t.second());
-    return QVariant(s);
+    return db::fromTime(t);
 }
 
 QVariant notNull(const QString& s)

@@ -18,18 +18,49 @@ QVariant fromDateTime(const QDateTime& dt)
 
 // Stored values are naive wall-clock texts: they never go through the local
 // time zone, so a midnight that a daylight-saving change skipped still exists.
+//
+// Dates and times are written digit by digit: a download stores one date for
+// thousands of rows (the last date's text is kept per thread), and going
+// through a QDateTime for each value costs more than the row's insert.
+namespace {
+void put2(QChar* p, int v)
+{
+    p[0] = QChar(u'0' + v / 10);
+    p[1] = QChar(u'0' + v % 10);
+}
+}  // namespace
+
 QVariant fromDate(const QDate& d)
 {
     if (!d.isValid())
         return QVariant(QMetaType::fromType<QString>());
-    return fromDateTime(QDateTime(d, QTime(0, 0), Qt::UTC));
+    if (d.year() < 1 || d.year() > 9999)
+        return fromDateTime(QDateTime(d, QTime(0, 0), Qt::UTC));
+    static thread_local QDate lastDate;
+    static thread_local QVariant lastValue;
+    if (d == lastDate)
+        return lastValue;
+    QString s = QStringLiteral("0000-00-00 00:00:00");
+    QChar* p = s.data();
+    put2(p, d.year() / 100);
+    put2(p + 2, d.year() % 100);
+    put2(p + 5, d.month());
+    put2(p + 8, d.day());
+    lastDate = d;
+    lastValue = QVariant(s);
+    return lastValue;
 }
 
 QVariant fromTime(const QTime& t)
 {
     if (!t.isValid())
         return QVariant(QMetaType::fromType<QString>());
-    return fromDateTime(QDateTime(zeroDate(), t, Qt::UTC));
+    QString s = QStringLiteral("1899-12-30 00:00:00");
+    QChar* p = s.data();
+    put2(p + 11, t.hour());
+    put2(p + 14, t.minute());
+    put2(p + 17, t.second());
+    return QVariant(s);
 }
 
 QDateTime toDateTime(const QVariant& v)

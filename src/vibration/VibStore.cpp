@@ -25,43 +25,15 @@ struct StoreError : std::runtime_error {
 QVariant dbl(double v) { return vibIsNull(v) ? kNullDouble : QVariant(v); }
 QVariant txt(const QString& s) { return s.isNull() ? kNullText : QVariant(s); }
 
-// Stored date/time texts, built digit by digit (a download repeats one date
-// over thousands of rows; the last one is kept).
-void put2(QChar* p, int v)
-{
-    p[0] = QChar(u'0' + v / 10);
-    p[1] = QChar(u'0' + v % 10);
-}
-
+// Stored date/time texts (platform/DbValue.h); a date outside the years 1000 to 9999
+// is not one the meter writes and is stored empty.
 QVariant dateValue(const QDate& d)
 {
-    if (!d.isValid() || d.year() < 1000 || d.year() > 9999)
-        return kNullText;
-    static thread_local QDate lastDate;
-    static thread_local QVariant lastValue;
-    if (d == lastDate)
-        return lastValue;
-    QString s = QStringLiteral("0000-00-00 00:00:00");
-    QChar* p = s.data();
-    put2(p, d.year() / 100);
-    put2(p + 2, d.year() % 100);
-    put2(p + 5, d.month());
-    put2(p + 8, d.day());
-    lastDate = d;
-    lastValue = QVariant(s);
-    return lastValue;
+    return d.isValid() && d.year() >= 1000 && d.year() <= 9999 ? db::fromDate(d) : kNullText;
 }
-
 QVariant timeValue(const QTime& t)
 {
-    if (!t.isValid())
-        return kNullText;
-    QString s = QStringLiteral("1899-12-30 00:00:00");
-    QChar* p = s.data();
-    put2(p + 11, t.hour());
-    put2(p + 14, t.minute());
-    put2(p + 17, t.second());
-    return QVariant(s);
+    return db::fromTime(t);
 }
 
 QString insertSql(const QString& table, const QStringList& columns)

@@ -8,6 +8,7 @@
 // then review `git diff tests/fixtures/noise/records` line by line before committing.
 
 #include "TestDatabase.h"
+#include "ReferenceFile.h"
 #include "TestSupport.h"
 #include "noise/DosStore.h"
 #include "records_test_util.h"
@@ -94,20 +95,7 @@ TEST_P(RegistrosReferencia, StoredRowsMatchTheReferenceFile)
         obtido << linhasGravadas(db, QString::fromLatin1(tabela), gravado->headerId);
     ASSERT_FALSE(obtido.isEmpty());
 
-    const QString arquivo = fixture(QStringLiteral("noise/records/%1.ref").arg(nome));
-    if (qEnvironmentVariableIntValue("QHS_REGEN_REFERENCE") == 1) {
-        QFile f(arquivo);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate)) << arquivo.toStdString();
-        f.write((obtido.join(u'\n') + u'\n').toUtf8());
-        GTEST_SKIP() << "reference written: " << arquivo.toStdString();
-    }
-    QFile f(arquivo);
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << "missing reference " << arquivo.toStdString()
-                                             << " (QHS_REGEN_REFERENCE=1 writes it)";
-    const QStringList esperado = QString::fromUtf8(f.readAll()).split(u'\n', Qt::SkipEmptyParts);
-    // Line by line, so a failure names the value that moved.
-    for (qsizetype i = 0; i < std::max(esperado.size(), obtido.size()); ++i)
-        EXPECT_EQ(obtido.value(i).toStdString(), esperado.value(i).toStdString()) << "line " << i + 1;
+    QHS_EXPECT_REFERENCE(obtido, fixture(QStringLiteral("noise/records/%1.ref").arg(nome)));
 }
 
 INSTANTIATE_TEST_SUITE_P(Downloads, RegistrosReferencia,
