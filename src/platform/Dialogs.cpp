@@ -76,6 +76,16 @@ std::optional<QString> ScriptedDialogs::inputText(const QString& caption, const 
     return a;
 }
 
+std::optional<QString> ScriptedDialogs::inputPassword(const QString& caption, const QString& prompt)
+{
+    shown.push_back({QStringLiteral("password"), caption, prompt, MsgIcon::Question});
+    if (inputAnswers.empty())
+        return std::nullopt;
+    auto a = inputAnswers.front();
+    inputAnswers.pop_front();
+    return a;
+}
+
 static QString takeFile(std::deque<QString>& q)
 {
     if (q.empty())

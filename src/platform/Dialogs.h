@@ -29,6 +29,9 @@ public:
     // An input box; nullopt when cancelled.
     virtual std::optional<QString> inputText(const QString& caption, const QString& prompt,
                                              const QString& initial) = 0;
+    // An input box whose text is not shown as typed (a password); nullopt
+    // when cancelled. Nothing typed in it is kept or recorded by the dialogs.
+    virtual std::optional<QString> inputPassword(const QString& caption, const QString& prompt) = 0;
     // File and folder dialogs; empty string when cancelled. filter as in QFileDialog.
     virtual QString openFile(const QString& caption, const QString& dir, const QString& filter) = 0;
     virtual QString saveFile(const QString& caption, const QString& dir, const QString& filter) = 0;
@@ -54,7 +57,7 @@ void setDialogs(std::unique_ptr<Dialogs> d);
 class ScriptedDialogs : public Dialogs {
 public:
     struct Shown {
-        QString kind;  // "message", "yesno", "input", "open", "save", "folder"
+        QString kind;  // "message", "yesno", "input", "password", "open", "save", "folder"
         QString caption;
         QString text;
         MsgIcon icon = MsgIcon::Information;
@@ -64,6 +67,8 @@ public:
     bool askYesNo(const QString& caption, const QString& text) override;
     std::optional<QString> inputText(const QString& caption, const QString& prompt,
                                      const QString& initial) override;
+    // Answered from inputAnswers too; recorded as kind "password".
+    std::optional<QString> inputPassword(const QString& caption, const QString& prompt) override;
     QString openFile(const QString& caption, const QString& dir, const QString& filter) override;
     QString saveFile(const QString& caption, const QString& dir, const QString& filter) override;
     QString chooseFolder(const QString& caption, const QString& dir) override;

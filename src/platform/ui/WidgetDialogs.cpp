@@ -51,6 +51,15 @@ std::optional<QString> WidgetDialogs::inputText(const QString& caption, const QS
     return s;
 }
 
+std::optional<QString> WidgetDialogs::inputPassword(const QString& caption, const QString& prompt)
+{
+    bool ok = false;
+    const QString s = QInputDialog::getText(parent(), caption, prompt, QLineEdit::Password, QString(), &ok);
+    if (!ok)
+        return std::nullopt;
+    return s;
+}
+
 QString WidgetDialogs::openFile(const QString& caption, const QString& dir, const QString& filter)
 {
     return QFileDialog::getOpenFileName(parent(), caption, dir, filter);

@@ -12,6 +12,7 @@ public:
     void message(MsgIcon icon, const QString& caption, const QString& text) override;
     bool askYesNo(const QString& caption, const QString& text) override;
     std::optional<QString> inputText(const QString& caption, const QString& prompt, const QString& initial) override;
+    std::optional<QString> inputPassword(const QString& caption, const QString& prompt) override;
     QString openFile(const QString& caption, const QString& dir, const QString& filter) override;
     QString saveFile(const QString& caption, const QString& dir, const QString& filter) override;
     QString chooseFolder(const QString& caption, const QString& dir) override;
