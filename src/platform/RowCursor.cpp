@@ -230,7 +230,8 @@ void RowCursor::openPg(pg_conn* conn, const QString& sql, const QVariantList& pa
             return;
         }
         m_pending = true;
-        m_singleRow = PQsetSingleRowMode(conn) == 1;
+        PQsetSingleRowMode(conn);
+        readAhead();
         return;
     }
     m_res = PQexecParams(conn, statement.constData(), n, nullptr, values.data(), lengths.data(), formats.data(), 0);
@@ -296,6 +297,43 @@ void RowCursor::finishPg()
     }
 }
 
+// The first result of a row-by-row read, taken when the cursor is made so
+// that the columns are known before the first next(), as on SQLite.
+void RowCursor::readAhead()
+{
+    m_row = -1;
+    m_res = PQgetResult(m_conn);
+    if (!m_res) {
+        m_pending = false;
+        setPgError(nullptr);
+        return;
+    }
+    switch (PQresultStatus(m_res)) {
+    case PGRES_SINGLE_TUPLE:
+        takeColumns();
+        m_rows = 1;
+        return;
+    case PGRES_TUPLES_OK: {
+        // No row at all, or every row at once (single-row mode refused):
+        // walked as a whole result.
+        takeColumns();
+        m_rows = PQntuples(m_res);
+        PGresult* keep = m_res;
+        m_res = nullptr;
+        finishPg();
+        m_res = keep;
+        return;
+    }
+    case PGRES_COMMAND_OK:
+        finishPg();
+        return;
+    default:
+        setPgError(m_res);
+        finishPg();
+        return;
+    }
+}
+
 bool RowCursor::next()
 {
     if (m_lite)
@@ -310,43 +348,32 @@ bool RowCursor::next()
         ++m_row;
         return true;
     }
-    if (m_res) {
-        PQclear(m_res);
-        m_res = nullptr;
+    if (m_row < 0) {  // the row read ahead
+        m_row = 0;
+        return true;
     }
+    PQclear(m_res);
     m_res = PQgetResult(m_conn);
     if (!m_res) {
+        // The rows end with a final result, never with nothing: another
+        // statement on this connection has taken (and dropped) the rest.
         m_pending = false;
+        m_rows = 0;
+        m_error = QStringLiteral("Leitura interrompida: outro comando foi executado na mesma conexão "
+                                 "antes do fim das linhas");
         return false;
     }
     switch (PQresultStatus(m_res)) {
     case PGRES_SINGLE_TUPLE:
-        if (m_kinds.empty())
-            takeColumns();
         m_row = 0;
-        m_rows = 1;
         return true;
-    case PGRES_TUPLES_OK:  // the end (or every row at once when single-row mode was refused)
-        if (m_kinds.empty())
-            takeColumns();
-        if (!m_singleRow && PQntuples(m_res) > 0) {
-            // Single-row mode not granted: walk this result as a whole one.
-            m_rows = PQntuples(m_res);
-            m_row = 0;
-            PGresult* keep = m_res;
-            m_res = nullptr;
-            finishPg();
-            m_res = keep;
-            return true;
-        }
-        m_rows = 0;
-        m_row = 0;
-        finishPg();
-        return false;
+    case PGRES_TUPLES_OK:  // the end
     case PGRES_COMMAND_OK:
+        m_rows = 0;
         finishPg();
         return false;
     default:
+        m_rows = 0;
         setPgError(m_res);
         finishPg();
         return false;

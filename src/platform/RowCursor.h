@@ -21,10 +21,15 @@
 // integers, double (NaN = no value = NULL, as SQLite stores it), bool (0/1),
 // null, QDateTime/QDate/QTime (as the stored "yyyy-MM-dd HH:mm:ss" text).
 //
-// On PostgreSQL the whole result is fetched when the cursor is made (one
-// round trip), so the connection is free again at once: other statements may
-// run on it while the rows are walked, as on SQLite. A failed statement inside
-// a transaction aborts that transaction there (the caller rolls back).
+// On PostgreSQL the rows come one at a time (libpq's single-row mode): a
+// 100,000-row read needs no more memory than one row, and is twice as fast as
+// holding the whole result (bench_pgfast). While such a cursor is open its
+// connection takes no other statement (one would fail with "another command
+// is already in progress"): read, close the cursor (leave its scope), then
+// write, as the hot reads do. PgFetch::Whole lifts that, at that cost. A
+// failed statement inside a transaction aborts that transaction there (the
+// caller rolls back). Dropping a cursor before its last row reads the rest
+// from the server, so the connection is free again.
 
 #include "platform/SqliteCursor.h"
 
@@ -42,16 +47,15 @@ struct pg_result;
 
 namespace qhs::db {
 
-// How the PostgreSQL path fetches the rows. Whole: one result held by libpq
-// (the default; see above). SingleRow: libpq's single-row mode, row by row;
-// it keeps the connection busy until the last row is read or the cursor is
-// gone. Kept for measuring both (bench_pgfast).
-enum class PgFetch { Whole, SingleRow };
+// How the PostgreSQL path fetches the rows (SQLite ignores it). SingleRow:
+// row by row, the default (see above). Whole: the whole result held by libpq
+// when the cursor is made; the connection is free again at once.
+enum class PgFetch { SingleRow, Whole };
 
 class RowCursor {
 public:
     RowCursor(QSqlDatabase db, const QString& sql, const QVariantList& params = {},
-              PgFetch fetch = PgFetch::Whole);
+              PgFetch fetch = PgFetch::SingleRow);
     ~RowCursor();
     RowCursor(const RowCursor&) = delete;
     RowCursor& operator=(const RowCursor&) = delete;
@@ -78,6 +82,7 @@ private:
     void openPg(pg_conn* conn, const QString& sql, const QVariantList& params, PgFetch fetch);
     const char* pgValue(int col, int* len = nullptr) const;
     void takeColumns();
+    void readAhead();
     void setPgError(pg_result* res);
     void finishPg();
 
@@ -87,7 +92,6 @@ private:
     std::vector<Kind> m_kinds;
     int m_row = -1;
     int m_rows = 0;
-    bool m_singleRow = false;
     bool m_pending = false;  // single-row mode: results still to be read
     QString m_error;
 };

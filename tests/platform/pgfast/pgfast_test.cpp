@@ -297,8 +297,9 @@ TEST_P(FastPaths, AggregatesComeOutAsOnSqlite)
     }
 }
 
-// Many rows (several blocks of COPY text), both ways of fetching them, and
-// other statements on the same connection while the rows are walked.
+// Many rows (several blocks of COPY text), both ways of fetching them, other
+// statements on the same connection while a whole result is walked, and a
+// row-by-row cursor dropped before its end.
 TEST_P(FastPaths, ManyRowsBothFetchModes)
 {
     const int kRows = 20000;
@@ -333,9 +334,9 @@ TEST_P(FastPaths, ManyRowsBothFetchModes)
         EXPECT_TRUE(textsOk);
     }
 
-    // The whole result is read at once: the connection takes other
-    // statements while its rows are walked, as on SQLite.
-    RowCursor c(m_db, QStringLiteral("select id from t where id <= ? order by id"), {3});
+    // A whole result is read at once: the connection takes other statements
+    // while its rows are walked, as on SQLite.
+    RowCursor c(m_db, QStringLiteral("select id from t where id <= ? order by id"), {3}, PgFetch::Whole);
     int walked = 0;
     while (c.next()) {
         ++walked;
@@ -343,6 +344,34 @@ TEST_P(FastPaths, ManyRowsBothFetchModes)
     }
     EXPECT_EQ(walked, 3);
     EXPECT_EQ(count(QStringLiteral("log")), 3);
+
+    // Row by row, the connection is busy until the cursor is gone; dropping
+    // it early frees the connection for the next statement.
+    {
+        RowCursor early(m_db, QStringLiteral("select id from t order by id"));
+        ASSERT_TRUE(early.next()) << early.error().toStdString();
+        EXPECT_EQ(early.int64(0), 1);
+    }
+    EXPECT_EQ(count(QStringLiteral("t")), kRows);
+
+    // A statement run in the middle of a row-by-row read: SQLite carries on;
+    // on PostgreSQL it takes the rest of the rows, and the cursor says so
+    // instead of ending short as if it had read them all.
+    {
+        RowCursor c(m_db, QStringLiteral("select id from t order by id"));
+        ASSERT_TRUE(c.next()) << c.error().toStdString();
+        exec(QStringLiteral("insert into log (x) values (?)"), {7});
+        int more = 0;
+        while (c.next())
+            ++more;
+        if (GetParam() == Engine::Sqlite) {
+            EXPECT_EQ(more, kRows - 1);
+            EXPECT_TRUE(c.error().isEmpty()) << c.error().toStdString();
+        } else {
+            EXPECT_LT(more, kRows - 1);
+            EXPECT_TRUE(c.error().startsWith(QStringLiteral("Leitura interrompida"))) << c.error().toStdString();
+        }
+    }
 }
 
 // A failure in the middle of a bulk write: an error with the server's words,
