@@ -3,11 +3,14 @@
 #include "platform/RowCursor.h"
 #include "platform/SqliteCursor.h"
 
+#include <QDate>
 #include <QRegularExpression>
 
 #include <algorithm>
 
 #include <charconv>
+#include <cstdint>
+#include <cstring>
 #include <cmath>
 #include <libpq-fe.h>
 #include <sqlite3.h>
@@ -97,6 +100,130 @@ void appendBytes(std::string& out, const QByteArray& b)
     }
 }
 
+
+// Type numbers of PostgreSQL's built-in types (fixed since the first releases).
+constexpr unsigned kBool = 16, kBytea = 17, kInt8 = 20, kInt2 = 21, kInt4 = 23, kText = 25;
+constexpr unsigned kFloat4 = 700, kFloat8 = 701, kVarchar = 1043, kTimestamp = 1114;
+
+// Columns COPY's binary format is written for here; a table with any other
+// type goes as text.
+bool binaryType(unsigned oid)
+{
+    switch (oid) {
+    case kBool: case kBytea: case kInt8: case kInt2: case kInt4: case kText:
+    case kFloat4: case kFloat8: case kVarchar: case kTimestamp:
+        return true;
+    default:
+        return false;
+    }
+}
+
+const char* typeName(unsigned oid)
+{
+    switch (oid) {
+    case kBool: return "boolean";
+    case kInt8: return "bigint";
+    case kInt4: return "integer";
+    case kInt2: return "smallint";
+    case kFloat4: return "real";
+    case kFloat8: return "double precision";
+    case kTimestamp: return "timestamp";
+    default: return "?";
+    }
+}
+
+void put16(std::string& out, qint16 v)
+{
+    const auto u = static_cast<quint16>(v);
+    out += char(u >> 8);
+    out += char(u & 0xff);
+}
+
+void put32(std::string& out, qint32 v)
+{
+    const auto u = static_cast<quint32>(v);
+    for (int shift = 24; shift >= 0; shift -= 8)
+        out += char((u >> shift) & 0xff);
+}
+
+void put64(std::string& out, qint64 v)
+{
+    const auto u = static_cast<quint64>(v);
+    for (int shift = 56; shift >= 0; shift -= 8)
+        out += char((u >> shift) & 0xff);
+}
+
+// Days from 1970-01-01 to a civil date (proleptic Gregorian).
+qint64 daysFromCivil(qint64 y, unsigned m, unsigned d)
+{
+    y -= m <= 2;
+    const qint64 era = (y >= 0 ? y : y - 399) / 400;
+    const auto yoe = unsigned(y - era * 400);
+    const unsigned doy = (153 * (m > 2 ? m - 3 : m + 9) + 2) / 5 + d - 1;
+    const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    return era * 146097 + qint64(doe) - 719468;
+}
+
+// "yyyy-MM-dd HH:mm:ss" (or with a "T", or a bare date) as microseconds from
+// 2000-01-01 00:00:00, PostgreSQL's binary timestamp.
+bool timestampMicros(const QString& t, qint64* out)
+{
+    const auto digits = [&t](int from, int n, int* v) {
+        int r = 0;
+        for (int i = from; i < from + n; ++i) {
+            if (i >= t.size() || !t[i].isDigit())
+                return false;
+            r = r * 10 + t[i].digitValue();
+        }
+        *v = r;
+        return true;
+    };
+    int y = 0, mo = 0, d = 0, h = 0, mi = 0, se = 0;
+    if (t.size() != 10 && t.size() != 19)
+        return false;
+    if (!digits(0, 4, &y) || t[4] != u'-' || !digits(5, 2, &mo) || t[7] != u'-' || !digits(8, 2, &d))
+        return false;
+    if (t.size() == 19
+        && (!(t[10] == u' ' || t[10] == u'T') || !digits(11, 2, &h) || t[13] != u':' || !digits(14, 2, &mi)
+            || t[16] != u':' || !digits(17, 2, &se)))
+        return false;
+    if (!QDate::isValid(y, mo, d) || h > 23 || mi > 59 || se > 59)
+        return false;
+    const qint64 days = daysFromCivil(y, unsigned(mo), unsigned(d)) - daysFromCivil(2000, 1, 1);
+    *out = ((days * 24 + h) * 60 + mi) * 60 * 1000000LL + qint64(se) * 1000000LL;
+    return true;
+}
+
+bool wholeNumber(const QVariant& v, qint64* out)
+{
+    const int type = v.metaType().id();
+    if (isInteger(type)) {
+        *out = v.toLongLong();
+        return true;
+    }
+    if (type == QMetaType::Double || type == QMetaType::Float) {
+        const double d = v.toDouble();
+        if (d != std::floor(d) || d < -9.2e18 || d > 9.2e18)
+            return false;
+        *out = qint64(d);
+        return true;
+    }
+    const QByteArray s = v.toString().trimmed().toUtf8();
+    const auto [p, ec] = std::from_chars(s.constData(), s.constData() + s.size(), *out);
+    return ec == std::errc() && p == s.constData() + s.size() && !s.isEmpty();
+}
+
+bool realNumber(const QVariant& v, double* out)
+{
+    const int type = v.metaType().id();
+    if (type == QMetaType::Double || type == QMetaType::Float || isInteger(type)) {
+        *out = v.toDouble();
+        return true;
+    }
+    const QByteArray s = v.toString().trimmed().toUtf8();
+    const auto [p, ec] = std::from_chars(s.constData(), s.constData() + s.size(), *out);
+    return ec == std::errc() && p == s.constData() + s.size() && !s.isEmpty();
+}
 }  // namespace
 
 BulkInsert::BulkInsert(QSqlDatabase db, QString table, QStringList columns)
@@ -133,12 +260,8 @@ BulkInsert::~BulkInsert()
 {
     if (m_stmt)
         sqlite3_finalize(m_stmt);
-    if (m_copying) {
-        // Abandoned half-way: the server throws the rows away.
-        PQputCopyEnd(m_pg, "gravação em lote abandonada");
-        while (PGresult* r = PQgetResult(m_pg))
-            PQclear(r);
-    }
+    // Abandoned half-way: the server throws the rows away.
+    abandonCopy(QStringLiteral("gravação em lote abandonada"));
 }
 
 Status BulkInsert::fail(const QString& why)
@@ -202,12 +325,38 @@ Status BulkInsert::addSqlite(const QVariantList& row)
 
 Status BulkInsert::startCopy()
 {
-    const QByteArray sql =
-        QStringLiteral("copy %1 (%2) from stdin").arg(m_table, m_columns.join(u',')).toUtf8();
+    const QString cols = m_columns.join(u',');
+    // The columns' types, from an empty select: binary COPY needs each value
+    // in its column's own form. It also names a missing table or column.
+    {
+        const QByteArray probe = QStringLiteral("select %1 from %2 where false").arg(cols, m_table).toUtf8();
+        PGresult* r = PQexec(m_pg, probe.constData());
+        if (!r || PQresultStatus(r) != PGRES_TUPLES_OK) {
+            const QString why = pgMessage(m_pg, r);
+            PQclear(r);
+            return fail(why);
+        }
+        m_types.clear();
+        m_binary = true;
+        for (int c = 0; c < PQnfields(r); ++c) {
+            m_types.push_back(PQftype(r, c));
+            m_binary = m_binary && binaryType(m_types.back());
+        }
+        PQclear(r);
+    }
+    const QByteArray sql = QStringLiteral("copy %1 (%2) from stdin%3")
+                               .arg(m_table, cols, m_binary ? QStringLiteral(" (format binary)") : QString())
+                               .toUtf8();
     PGresult* r = PQexec(m_pg, sql.constData());
     if (r && PQresultStatus(r) == PGRES_COPY_IN) {
         PQclear(r);
         m_copying = true;
+        if (m_binary) {
+            static const char signature[] = "PGCOPY\n\377\r\n";  // 11 bytes with its final NUL
+            m_block.append(signature, 11);
+            put32(m_block, 0);  // flags
+            put32(m_block, 0);  // header extension
+        }
         return {};
     }
     const QString why = pgMessage(m_pg, r);
@@ -218,11 +367,119 @@ Status BulkInsert::startCopy()
     return fail(why);
 }
 
+// One row of COPY's binary format: the field count, then each value's length
+// and bytes (-1 for NULL), integers big-endian.
+Status BulkInsert::addBinary(const QVariantList& row)
+{
+    std::string& out = m_block;
+    const size_t rowStart = out.size();
+    put16(out, qint16(row.size()));
+    for (int i = 0; i < int(row.size()); ++i) {
+        const QVariant& v = row[i];
+        const unsigned type = m_types[size_t(i)];
+        const int vt = v.metaType().id();
+        if (v.isNull() || ((vt == QMetaType::Double || vt == QMetaType::Float) && std::isnan(v.toDouble()))) {
+            put32(out, -1);
+            continue;
+        }
+        bool ok = true;
+        switch (type) {
+        case kInt8:
+        case kInt4:
+        case kInt2: {
+            qint64 n = 0;
+            ok = wholeNumber(v, &n);
+            if (ok && type == kInt8) {
+                put32(out, 8);
+                put64(out, n);
+            } else if (ok && type == kInt4 && n >= INT32_MIN && n <= INT32_MAX) {
+                put32(out, 4);
+                put32(out, qint32(n));
+            } else if (ok && type == kInt2 && n >= INT16_MIN && n <= INT16_MAX) {
+                put32(out, 2);
+                put16(out, qint16(n));
+            } else {
+                ok = false;
+            }
+            break;
+        }
+        case kFloat8:
+        case kFloat4: {
+            double d = 0;
+            ok = realNumber(v, &d);
+            if (ok && type == kFloat8) {
+                put32(out, 8);
+                quint64 bits = 0;
+                std::memcpy(&bits, &d, 8);
+                put64(out, qint64(bits));
+            } else if (ok) {
+                const float f = float(d);
+                quint32 bits = 0;
+                std::memcpy(&bits, &f, 4);
+                put32(out, 4);
+                put32(out, qint32(bits));
+            }
+            break;
+        }
+        case kBool: {
+            qint64 n = 0;
+            ok = wholeNumber(v, &n);
+            put32(out, 1);
+            out += char(n != 0 ? 1 : 0);
+            break;
+        }
+        case kTimestamp: {
+            qint64 us = 0;
+            ok = timestampMicros((isDateOrTime(vt) ? storedForm(v) : v).toString(), &us);
+            put32(out, 8);
+            put64(out, us);
+            break;
+        }
+        case kBytea: {
+            const QByteArray b = v.toByteArray();
+            put32(out, qint32(b.size()));
+            out.append(b.constData(), size_t(b.size()));
+            break;
+        }
+        default: {  // text
+            const QByteArray t = (isDateOrTime(vt) ? storedForm(v) : v).toString().toUtf8();
+            put32(out, qint32(t.size()));
+            out.append(t.constData(), size_t(t.size()));
+        }
+        }
+        if (!ok) {
+            out.resize(rowStart);
+            const QString why = QStringLiteral("valor \"%1\" não serve para a coluna %2 (%3)")
+                                    .arg(v.toString(), m_columns[i], QLatin1String(typeName(type)));
+            abandonCopy(why);
+            return fail(why);
+        }
+    }
+    if (out.size() >= kBlockBytes)
+        return sendBlock();
+    return {};
+}
+
+// Ends a COPY the server must not keep: it throws the rows away (and fails
+// the transaction, which the caller rolls back).
+void BulkInsert::abandonCopy(const QString& why)
+{
+    if (!m_copying)
+        return;
+    m_block.clear();
+    PQputCopyEnd(m_pg, why.toUtf8().constData());
+    while (PGresult* r = PQgetResult(m_pg))
+        PQclear(r);
+    m_copying = false;
+}
+
 Status BulkInsert::addPg(const QVariantList& row)
 {
     if (!m_copying)
         if (const Status s = startCopy(); !s.isOk())
             return s;
+    if (m_binary)
+        return addBinary(row);
     std::string& out = m_block;
     for (int i = 0; i < int(row.size()); ++i) {
         if (i > 0)
@@ -295,6 +552,8 @@ Status BulkInsert::finish()
     m_finished = true;
     if (!m_copying)
         return {};  // SQLite, or no row at all
+    if (m_binary)
+        put16(m_block, -1);  // the end of the rows
     if (const Status s = sendBlock(); !s.isOk())
         return s;
     if (PQputCopyEnd(m_pg, nullptr) != 1)

@@ -1,7 +1,13 @@
 #pragma once
 // Appends many rows to one table, inside the caller's open transaction, by
 // the fastest way each engine offers: on SQLite one prepared statement reused
-// row after row; on PostgreSQL one COPY ... FROM STDIN, sent in large blocks.
+// row after row; on PostgreSQL one COPY ... FROM STDIN, sent in 1 MiB blocks.
+// COPY goes in its binary form when every column is bigint/integer/smallint,
+// double precision/real, boolean, text/varchar, bytea or timestamp (the
+// server then parses no number: half its time on a wide table of reals), and
+// as COPY text otherwise. A value that does not fit its column (a fraction or
+// a word for an integer, a date not written "yyyy-MM-dd[ HH:mm:ss]") fails
+// the write as the server would.
 //
 //   db.transaction();
 //   BulkInsert ins(db, "tb_dos_lei", {"ID_DOS", "DATA", "dos1_Leq_min"});
@@ -57,6 +63,8 @@ private:
     Status addSqlite(const QVariantList& row);
     Status addPg(const QVariantList& row);
     Status startCopy();
+    Status addBinary(const QVariantList& row);
+    void abandonCopy(const QString& why);
     Status sendBlock();
     Status copyFailure();
 
@@ -72,6 +80,8 @@ private:
 
     pg_conn* m_pg = nullptr;
     bool m_copying = false;
+    bool m_binary = false;        // COPY's binary format: every column of a type written here
+    std::vector<unsigned> m_types;  // the columns' PostgreSQL types
     std::string m_block;  // COPY text waiting to be sent
 };
 

@@ -59,6 +59,10 @@ protected:
             exec(QStringLiteral("set search_path to %1").arg(m_schema));
             exec(QStringLiteral("create table t (id bigint primary key, n bigint not null, d double precision, "
                                 "s text, ts timestamp(0) without time zone, yes bigint, pic bytea)"));
+            // Reals in a numeric column: COPY's binary form is not written
+            // for it, so this table is written as COPY text.
+            exec(QStringLiteral("create table tt (id bigint primary key, n bigint not null, d numeric, "
+                                "s text, ts timestamp(0) without time zone, yes bigint, pic bytea)"));
             exec(QStringLiteral("create table log (x bigint)"));
         } else {
             ASSERT_TRUE(m_dir.isValid());
@@ -66,6 +70,8 @@ protected:
             m_db.setDatabaseName(m_dir.filePath(QStringLiteral("pgfast.db")));
             ASSERT_TRUE(m_db.open()) << m_db.lastError().text().toStdString();
             exec(QStringLiteral("create table t (id integer primary key, n integer not null, d real, s text, "
+                                "ts text, yes integer, pic blob)"));
+            exec(QStringLiteral("create table tt (id integer primary key, n integer not null, d real, s text, "
                                 "ts text, yes integer, pic blob)"));
             exec(QStringLiteral("create table log (x integer)"));
         }
@@ -105,9 +111,9 @@ protected:
     }
 
     // Writes the rows in one transaction; the first failure, or ok.
-    Status bulk(const QList<QVariantList>& rows, const QStringList& columns = kColumns)
+    Status bulk(const QList<QVariantList>& rows, const QString& table = QStringLiteral("t"))
     {
-        BulkInsert ins(m_db, QStringLiteral("t"), columns);
+        BulkInsert ins(m_db, table, kColumns);
         for (const QVariantList& r : rows)
             if (Status s = ins.add(r); !s)
                 return s;
@@ -177,18 +183,21 @@ QVariantList rowFor(int i, const ValueCase& c)
     return row;
 }
 
+// Into t (on PostgreSQL as COPY's binary form) and into tt (as COPY text).
 TEST_P(FastPaths, EveryValueKindRoundTripsTheSame)
 {
+  for (const QString& table : {QStringLiteral("t"), QStringLiteral("tt")}) {
+    SCOPED_TRACE(table.toStdString());
     const auto& cases = valueCases();
     QList<QVariantList> rows;
     for (int i = 0; i < int(cases.size()); ++i)
         rows << rowFor(i, cases[size_t(i)]);
     ASSERT_TRUE(m_db.transaction());
-    const Status s = bulk(rows);
+    const Status s = bulk(rows, table);
     ASSERT_TRUE(s.isOk()) << s.message().toStdString();
     ASSERT_TRUE(m_db.commit());
 
-    RowCursor c(m_db, QStringLiteral("select id, n, d, s, ts, yes, pic from t order by id"));
+    RowCursor c(m_db, QStringLiteral("select id, n, d, s, ts, yes, pic from %1 order by id").arg(table));
     ASSERT_EQ(c.columnCount(), 7);
     for (const ValueCase& k : cases) {
         SCOPED_TRACE(k.what);
@@ -225,6 +234,7 @@ TEST_P(FastPaths, EveryValueKindRoundTripsTheSame)
     }
     EXPECT_FALSE(c.next());
     EXPECT_TRUE(c.error().isEmpty()) << c.error().toStdString();
+  }
 }
 
 TEST_P(FastPaths, EveryParameterKindFindsItsRow)
@@ -394,11 +404,16 @@ TEST_P(FastPaths, AFailedBulkWriteLeavesNothingAfterRollback)
          "NOT NULL", "not-null"},
         {"texto em coluna inteira", 3, {qlonglong(9), QStringLiteral("abc"), 1.0, pad, QVariant(), QVariant(), QVariant()},
          nullptr, "bigint"},
+        {"fração em coluna inteira", 3, {qlonglong(9), 1.5, 1.0, pad, QVariant(), QVariant(), QVariant()}, nullptr,
+         "bigint"},
+        {"data em outro formato", 3, {qlonglong(9), qlonglong(0), 1.0, pad, QStringLiteral("13/12/2026"), QVariant(),
+         QVariant()}, nullptr, "13/12/2026"},
         {"chave repetida depois de vários blocos", 60000,
          {qlonglong(1), qlonglong(0), 1.0, pad, QVariant(), QVariant(), QVariant()}, "UNIQUE", "duplicate key"},
     };
+    for (const QString& table : {QStringLiteral("t"), QStringLiteral("tt")})  // binary and text COPY
     for (const Case& k : cases) {
-        SCOPED_TRACE(k.what);
+        SCOPED_TRACE(table.toStdString() + ": " + k.what);
         const char* says = GetParam() == Engine::Sqlite ? k.sqliteSays : k.postgresSays;
         if (!says)
             continue;
@@ -406,7 +421,7 @@ TEST_P(FastPaths, AFailedBulkWriteLeavesNothingAfterRollback)
         exec(QStringLiteral("insert into log (x) values (?)"), {42});
         Status failure;
         {
-            BulkInsert ins(m_db, QStringLiteral("t"), kColumns);
+            BulkInsert ins(m_db, table, kColumns);
             for (int i = 1; i <= k.goodRows && failure.isOk(); ++i)
                 failure = ins.add({i, qlonglong(i), i * 0.25, pad, QVariant(), QVariant(), QVariant()});
             ASSERT_TRUE(failure.isOk()) << failure.message().toStdString();
@@ -415,7 +430,7 @@ TEST_P(FastPaths, AFailedBulkWriteLeavesNothingAfterRollback)
                 failure = ins.finish();  // PostgreSQL may tell only at the end
             EXPECT_EQ(failure.severity(), qhs::Severity::Error);
             EXPECT_TRUE(failure.message().contains(QString::fromUtf8(says))) << failure.message().toStdString();
-            EXPECT_TRUE(failure.message().startsWith(QStringLiteral("Falha ao gravar em t: ")))
+            EXPECT_TRUE(failure.message().startsWith(QStringLiteral("Falha ao gravar em %1: ").arg(table)))
                 << failure.message().toStdString();
             const Status again = ins.add({qlonglong(k.goodRows + 100), qlonglong(0), 1.0, pad, QVariant(),
                                           QVariant(), QVariant()});
@@ -423,7 +438,7 @@ TEST_P(FastPaths, AFailedBulkWriteLeavesNothingAfterRollback)
             EXPECT_EQ(ins.finish().message(), failure.message());
         }
         ASSERT_TRUE(m_db.rollback()) << m_db.lastError().text().toStdString();
-        EXPECT_EQ(count(QStringLiteral("t")), 0);
+        EXPECT_EQ(count(table), 0);
         EXPECT_EQ(count(QStringLiteral("log")), 0);
     }
 }
