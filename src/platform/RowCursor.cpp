@@ -2,13 +2,18 @@
 
 #include "platform/DbValue.h"
 
+#include <QHash>
 #include <QSqlDriver>
 
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <mutex>
+#include <string>
 #include <libpq-fe.h>
 #include <limits>
+#include <optional>
 
 namespace qhs::db {
 
@@ -17,8 +22,138 @@ namespace {
 // Type numbers of PostgreSQL's built-in types (fixed since the first releases).
 constexpr Oid kBool = 16, kBytea = 17, kInt8 = 20, kInt2 = 21, kInt4 = 23, kOid = 26;
 constexpr Oid kFloat4 = 700, kFloat8 = 701, kNumeric = 1700;
+constexpr Oid kName = 19, kText = 25, kBpchar = 1042, kVarchar = 1043, kDate = 1082, kTimestamp = 1114;
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+qint64 truncatedDouble(double d)
+{
+    if (std::isnan(d))
+        return 0;
+    if (d >= 9223372036854775807.0)
+        return std::numeric_limits<qint64>::max();
+    if (d <= -9223372036854775808.0)
+        return std::numeric_limits<qint64>::min();
+    return qint64(d);
+}
+
+// Types whose binary form is read here. A result with only such columns comes
+// in binary form: the server formats no number and the client parses none
+// (a wide table of reals reads in half the time). Any other column (numeric,
+// time zones, intervals...) and the whole result comes as text.
+bool binaryReadable(Oid t)
+{
+    switch (t) {
+    case kBool: case kBytea: case kInt8: case kInt2: case kInt4: case kName: case kText:
+    case kBpchar: case kVarchar: case kFloat4: case kFloat8: case kDate: case kTimestamp:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Big-endian signed integer of 2, 4 or 8 bytes.
+qint64 bigEndian(const char* s, int len)
+{
+    quint64 u = 0;
+    for (int i = 0; i < len; ++i)
+        u = (u << 8) | static_cast<unsigned char>(s[i]);
+    if (len == 2)
+        return qint16(u);
+    if (len == 4)
+        return qint32(u);
+    return qint64(u);
+}
+
+double bigEndianReal(const char* s, int len)
+{
+    const quint64 u = quint64(bigEndian(s, len));
+    if (len == 4) {
+        const auto bits = quint32(u);
+        float f = 0;
+        std::memcpy(&f, &bits, 4);
+        return f;
+    }
+    double d = 0;
+    std::memcpy(&d, &u, 8);
+    return d;
+}
+
+// The civil date of a day counted from 1970-01-01 (proleptic Gregorian).
+void civilFromDays(qint64 z, qint64* y, unsigned* m, unsigned* d)
+{
+    z += 719468;
+    const qint64 era = (z >= 0 ? z : z - 146096) / 146097;
+    const auto doe = unsigned(z - era * 146097);
+    const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    const unsigned mp = (5 * doy + 2) / 153;
+    *d = doy - (153 * mp + 2) / 5 + 1;
+    *m = mp < 10 ? mp + 3 : mp - 9;
+    *y = qint64(yoe) + era * 400 + (*m <= 2);
+}
+
+constexpr qint64 kDays1970To2000 = 10957;
+
+// As PostgreSQL writes a date ("yyyy-MM-dd"), from days since 2000-01-01.
+std::string dateText(qint64 days)
+{
+    if (days == std::numeric_limits<qint32>::max())
+        return "infinity";
+    if (days == std::numeric_limits<qint32>::min())
+        return "-infinity";
+    qint64 y = 0;
+    unsigned m = 0, d = 0;
+    civilFromDays(days + kDays1970To2000, &y, &m, &d);
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%04lld-%02u-%02u", static_cast<long long>(y), m, d);
+    return buf;
+}
+
+// As PostgreSQL writes a timestamp ("yyyy-MM-dd HH:mm:ss", then the
+// fraction when there is one), from microseconds since 2000-01-01.
+std::string timestampText(qint64 us)
+{
+    if (us == std::numeric_limits<qint64>::max())
+        return "infinity";
+    if (us == std::numeric_limits<qint64>::min())
+        return "-infinity";
+    constexpr qint64 kDay = 86400LL * 1000000LL;
+    qint64 days = us / kDay, rest = us % kDay;
+    if (rest < 0) {
+        rest += kDay;
+        --days;
+    }
+    const qint64 secs = rest / 1000000, micros = rest % 1000000;
+    std::string out = dateText(days);
+    char buf[32];
+    std::snprintf(buf, sizeof buf, " %02d:%02d:%02d", int(secs / 3600), int(secs / 60 % 60), int(secs % 60));
+    out += buf;
+    if (micros) {
+        std::snprintf(buf, sizeof buf, ".%06d", int(micros));
+        std::string f = buf;
+        while (f.back() == '0')
+            f.pop_back();
+        out += f;
+    }
+    return out;
+}
+
+// The integer a text starts with, as SQLite reads one ("12 dB" is 12, "3.7"
+// is 3); 0 when it starts with none.
+qint64 leadingInteger(const char* s, const char* end)
+{
+    qint64 i = 0;
+    const auto [p, ec] = std::from_chars(s, end, i);
+    if (ec == std::errc() && (p == end || (*p != '.' && *p != 'e' && *p != 'E')))
+        return i;
+    double d = 0;
+    const auto [pd, ecd] = std::from_chars(s, end, d);
+    if (ecd == std::errc() || ecd == std::errc::result_out_of_range)
+        return truncatedDouble(d);
+    return ec == std::errc() ? i : 0;
+}
+
 
 bool isIdentChar(QChar c)
 {
@@ -34,25 +169,29 @@ bool parseDouble(const char* s, int len, double* out)
     return ec == std::errc() && p == end;
 }
 
-qint64 truncated(double d)
-{
-    if (std::isnan(d))
-        return 0;
-    if (d >= 9223372036854775807.0)
-        return std::numeric_limits<qint64>::max();
-    if (d <= -9223372036854775808.0)
-        return std::numeric_limits<qint64>::min();
-    return qint64(d);
-}
-
 // The text PostgreSQL reads back as exactly the same double.
 QByteArray doubleText(double d)
 {
+    if (std::isnan(d))
+        return QByteArrayLiteral("NaN");
     if (std::isinf(d))
         return d > 0 ? QByteArrayLiteral("Infinity") : QByteArrayLiteral("-Infinity");
     char buf[32];
     const auto r = std::to_chars(buf, buf + sizeof buf, d);
     return QByteArray(buf, int(r.ptr - buf));
+}
+
+// Whether a statement's result is all of binary-readable types, learnt once
+// per statement text (values are bound, so the texts are few).
+struct FormatCache {
+    std::mutex lock;
+    QHash<QByteArray, bool> binary;
+};
+
+FormatCache& formatCache()
+{
+    static FormatCache cache;
+    return cache;
 }
 
 }  // namespace
@@ -224,8 +363,49 @@ void RowCursor::openPg(pg_conn* conn, const QString& sql, const QVariantList& pa
         values[size_t(i)] = texts[size_t(i)].constData();
         lengths[size_t(i)] = int(texts[size_t(i)].size());
     }
+    // The first time a statement is seen it is prepared and described, to
+    // learn whether its result can come in binary form; later it goes at once.
+    std::optional<bool> binary;
+    {
+        FormatCache& cache = formatCache();
+        const std::lock_guard<std::mutex> hold(cache.lock);
+        if (const auto it = cache.binary.constFind(statement); it != cache.binary.cend())
+            binary = *it;
+    }
+    if (!binary) {
+        PGresult* r = PQprepare(conn, "", statement.constData(), n, nullptr);
+        if (!r || PQresultStatus(r) != PGRES_COMMAND_OK) {
+            setPgError(r);
+            PQclear(r);
+            return;
+        }
+        PQclear(r);
+        r = PQdescribePrepared(conn, "");
+        if (!r || PQresultStatus(r) != PGRES_COMMAND_OK) {
+            setPgError(r);
+            PQclear(r);
+            return;
+        }
+        bool all = true;
+        for (int c = 0; c < PQnfields(r); ++c)
+            all = all && binaryReadable(PQftype(r, c));
+        PQclear(r);
+        FormatCache& cache = formatCache();
+        const std::lock_guard<std::mutex> hold(cache.lock);
+        if (cache.binary.size() > 4096)
+            cache.binary.clear();
+        cache.binary.insert(statement, all);
+        m_binary = all;
+        m_prepared = true;
+    } else {
+        m_binary = *binary;
+    }
+    const int format = m_binary ? 1 : 0;
     if (fetch == PgFetch::SingleRow) {
-        if (!PQsendQueryParams(conn, statement.constData(), n, nullptr, values.data(), lengths.data(), formats.data(), 0)) {
+        const int sent = m_prepared ? PQsendQueryPrepared(conn, "", n, values.data(), lengths.data(), formats.data(), format)
+                                    : PQsendQueryParams(conn, statement.constData(), n, nullptr, values.data(),
+                                                        lengths.data(), formats.data(), format);
+        if (!sent) {
             m_error = pgMessage(conn, nullptr);
             return;
         }
@@ -234,7 +414,9 @@ void RowCursor::openPg(pg_conn* conn, const QString& sql, const QVariantList& pa
         readAhead();
         return;
     }
-    m_res = PQexecParams(conn, statement.constData(), n, nullptr, values.data(), lengths.data(), formats.data(), 0);
+    m_res = m_prepared ? PQexecPrepared(conn, "", n, values.data(), lengths.data(), formats.data(), format)
+                       : PQexecParams(conn, statement.constData(), n, nullptr, values.data(), lengths.data(),
+                                      formats.data(), format);
     const ExecStatusType st = m_res ? PQresultStatus(m_res) : PGRES_FATAL_ERROR;
     if (st == PGRES_TUPLES_OK) {
         m_rows = PQntuples(m_res);
@@ -249,7 +431,14 @@ void RowCursor::takeColumns()
     const int cols = PQnfields(m_res);
     m_kinds.resize(size_t(cols));
     for (int c = 0; c < cols; ++c) {
-        switch (PQftype(m_res, c)) {
+        const Oid type = PQftype(m_res, c);
+        if (m_binary && !binaryReadable(type)) {
+            // The table changed since the statement was first described.
+            m_error = QStringLiteral("A estrutura do banco mudou durante a leitura; repita a operação");
+            const std::lock_guard<std::mutex> hold(formatCache().lock);
+            formatCache().binary.clear();
+        }
+        switch (type) {
         case kInt8:
         case kInt4:
         case kInt2:
@@ -268,6 +457,12 @@ void RowCursor::takeColumns()
             break;
         case kBytea:
             m_kinds[size_t(c)] = Kind::Bytes;
+            break;
+        case kTimestamp:
+            m_kinds[size_t(c)] = Kind::Stamp;
+            break;
+        case kDate:
+            m_kinds[size_t(c)] = Kind::Day;
             break;
         default:
             m_kinds[size_t(c)] = Kind::Text;
@@ -417,14 +612,25 @@ double RowCursor::number(int col) const
         return kNaN;
     switch (m_kinds[size_t(col)]) {
     case Kind::YesNo:
-        return *s == 't' ? 1.0 : 0.0;
+        return (m_binary ? *s != 0 : *s == 't') ? 1.0 : 0.0;
     case Kind::Bytes:
         return kNaN;
-    default: {
-        double d = 0;
-        return parseDouble(s, len, &d) ? d : kNaN;
+    case Kind::Integer:
+        if (m_binary)
+            return double(bigEndian(s, len));
+        break;
+    case Kind::Real:
+        if (m_binary)
+            return bigEndianReal(s, len);
+        break;
+    case Kind::Stamp:
+    case Kind::Day:
+        return kNaN;  // a date is no number
+    default:
+        break;
     }
-    }
+    double d = 0;
+    return parseDouble(s, len, &d) ? d : kNaN;
 }
 
 qint64 RowCursor::int64(int col) const
@@ -437,22 +643,28 @@ qint64 RowCursor::int64(int col) const
         return 0;
     switch (m_kinds[size_t(col)]) {
     case Kind::YesNo:
-        return *s == 't' ? 1 : 0;
+        return (m_binary ? *s != 0 : *s == 't') ? 1 : 0;
     case Kind::Bytes:
         return 0;
-    default: {
-        const char* end = s + len;
-        qint64 i = 0;
-        const auto [p, ec] = std::from_chars(s, end, i);
-        if (ec == std::errc() && (p == end || (*p != '.' && *p != 'e' && *p != 'E')))
-            return i;  // an integer, or the integer a text starts with ("12 dB")
-        double d = 0;
-        const auto [pd, ecd] = std::from_chars(s, end, d);
-        if (ecd == std::errc() || ecd == std::errc::result_out_of_range)
-            return truncated(d);
-        return ec == std::errc() ? i : 0;
+    case Kind::Integer:
+        if (m_binary)
+            return bigEndian(s, len);
+        break;
+    case Kind::Real:
+        if (m_binary)
+            return truncatedDouble(bigEndianReal(s, len));
+        break;
+    case Kind::Stamp:
+    case Kind::Day:
+        if (m_binary) {
+            const QByteArray t = text(col).toLatin1();
+            return leadingInteger(t.constData(), t.constData() + t.size());
+        }
+        break;
+    default:
+        break;
     }
-    }
+    return leadingInteger(s, s + len);
 }
 
 QString RowCursor::text(int col) const
@@ -465,12 +677,29 @@ QString RowCursor::text(int col) const
         return QString();
     switch (m_kinds[size_t(col)]) {
     case Kind::YesNo:
-        return *s == 't' ? QStringLiteral("1") : QStringLiteral("0");
+        return (m_binary ? *s != 0 : *s == 't') ? QStringLiteral("1") : QStringLiteral("0");
     case Kind::Bytes:
         return QString::fromUtf8(value(col).toByteArray());
+    case Kind::Integer:
+        if (m_binary)
+            return QString::number(bigEndian(s, len));
+        break;
+    case Kind::Real:
+        if (m_binary)
+            return QString::fromLatin1(doubleText(bigEndianReal(s, len)));
+        break;
+    case Kind::Stamp:
+        if (m_binary)
+            return QString::fromStdString(timestampText(bigEndian(s, len)));
+        break;
+    case Kind::Day:
+        if (m_binary)
+            return QString::fromStdString(dateText(bigEndian(s, len)));
+        break;
     default:
-        return QString::fromUtf8(s, len);
+        break;
     }
+    return QString::fromUtf8(s, len);
 }
 
 QVariant RowCursor::value(int col) const
@@ -483,6 +712,7 @@ QVariant RowCursor::value(int col) const
         return QVariant();
     switch (m_kinds[size_t(col)]) {
     case Kind::Integer:
+    case Kind::YesNo:
         return QVariant(qlonglong(int64(col)));
     case Kind::Real:
         return QVariant(number(col));
@@ -494,9 +724,9 @@ QVariant RowCursor::value(int col) const
             return QVariant(qlonglong(i));
         return QVariant(number(col));
     }
-    case Kind::YesNo:
-        return QVariant(qlonglong(*s == 't' ? 1 : 0));
     case Kind::Bytes: {
+        if (m_binary)
+            return QVariant(QByteArray(s, len));
         size_t n = 0;
         unsigned char* raw = PQunescapeBytea(reinterpret_cast<const unsigned char*>(s), &n);
         if (!raw)
@@ -505,10 +735,12 @@ QVariant RowCursor::value(int col) const
         PQfreemem(raw);
         return QVariant(bytes);
     }
+    case Kind::Stamp:
+    case Kind::Day:
     case Kind::Text:
         break;
     }
-    return QVariant(QString::fromUtf8(s, len));
+    return QVariant(text(col));
 }
 
 }  // namespace qhs::db

@@ -30,6 +30,13 @@
 // failed statement inside a transaction aborts that transaction there (the
 // caller rolls back). Dropping a cursor before its last row reads the rest
 // from the server, so the connection is free again.
+//
+// A result whose columns are all of common types (integers, reals, yes/no,
+// texts, pictures, dates, timestamps) comes in PostgreSQL's binary form: the
+// server formats no real and the client parses none. Any other column type
+// (numeric, intervals...) and it comes as text; the values are the same. The
+// first time a statement text is seen it is prepared and described to learn
+// which (two more round trips); after that it is sent at once.
 
 #include "platform/SqliteCursor.h"
 
@@ -77,7 +84,7 @@ public:
     QVariant value(int col) const;
 
 private:
-    enum class Kind : unsigned char { Integer, Real, Numeric, YesNo, Bytes, Text };
+    enum class Kind : unsigned char { Integer, Real, Numeric, YesNo, Bytes, Stamp, Day, Text };
 
     void openPg(pg_conn* conn, const QString& sql, const QVariantList& params, PgFetch fetch);
     const char* pgValue(int col, int* len = nullptr) const;
@@ -93,6 +100,8 @@ private:
     int m_row = -1;
     int m_rows = 0;
     bool m_pending = false;  // single-row mode: results still to be read
+    bool m_binary = false;    // the result in binary form (every column of a type read here)
+    bool m_prepared = false;  // the statement prepared (unnamed) to be described first
     QString m_error;
 };
 

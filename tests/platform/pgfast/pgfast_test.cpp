@@ -305,6 +305,29 @@ TEST_P(FastPaths, AggregatesComeOutAsOnSqlite)
         EXPECT_EQ(c.value(i).metaType(), expected[size_t(i)].metaType()) << "column " << i;
         EXPECT_EQ(c.value(i), expected[size_t(i)]) << "column " << i;
     }
+
+    // Narrower types read as the wide ones (on PostgreSQL: integer, real).
+    RowCursor n(m_db, QStringLiteral("select cast(? as integer), cast(? as real), cast(? as integer)"),
+                {-7, -2.5, 2147483647});
+    ASSERT_TRUE(n.next()) << n.error().toStdString();
+    EXPECT_EQ(n.value(0).metaType().id(), QMetaType::LongLong);
+    EXPECT_EQ(n.int64(0), -7);
+    EXPECT_EQ(n.value(1).metaType().id(), QMetaType::Double);
+    EXPECT_EQ(n.number(1), -2.5);
+    EXPECT_EQ(n.int64(2), 2147483647);
+
+    if (GetParam() == Engine::Postgres) {
+        // Dates and finer timestamps, which the program's own tables do not
+        // use, come out as PostgreSQL writes them.
+        RowCursor d(m_db, QStringLiteral("select cast(? as date), cast(? as timestamp(3)), cast(? as date)"),
+                    {QStringLiteral("2026-12-13"), QStringLiteral("1999-12-31 23:59:59.25"),
+                     QStringLiteral("1600-02-29")});
+        ASSERT_TRUE(d.next()) << d.error().toStdString();
+        EXPECT_EQ(d.value(0), QVariant(QStringLiteral("2026-12-13")));
+        EXPECT_EQ(d.text(1), QStringLiteral("1999-12-31 23:59:59.25"));
+        EXPECT_EQ(d.text(2), QStringLiteral("1600-02-29"));
+        EXPECT_TRUE(std::isnan(d.number(0)));
+    }
 }
 
 // Many rows (several blocks of COPY text), both ways of fetching them, other
