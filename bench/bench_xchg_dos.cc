@@ -5,6 +5,7 @@
 //   BM_BareWrite  the same rows inserted with one bound statement, one transaction
 //   BM_Import     importarPastaDosimetria: the five files read and appended
 //                 under new keys, one transaction
+// and where the import's time goes: BM_ImportLoadOnly (the five files read).
 //
 //   build/bin/bench_xchg_dos [--benchmark_repetitions=3]
 //
@@ -211,19 +212,7 @@ void BM_Import(benchmark::State& state)
     state.counters["rows/s"] = benchmark::Counter(double(kLeituras), benchmark::Counter::kIsIterationInvariantRate);
 }
 
-// Where the time goes: the readings table read into an exchange table (the
-// export's read), and the five files read back (the import's read).
-void BM_ExportReadOnly(benchmark::State& state)
-{
-    Ambiente& e = ambiente();
-    for (auto _ : state) {
-        Result<ExchangeTable> t = lerTabelaDosimetria(e.origem, QStringLiteral("tb_dos_lei"), e.id);
-        if (!t || t->rowCount() != kLeituras)
-            falhar(QStringLiteral("leitura incompleta"));
-    }
-    state.counters["rows/s"] = benchmark::Counter(double(kLeituras), benchmark::Counter::kIsIterationInvariantRate);
-}
-
+// Where the time goes in the import: the five files read back.
 void BM_ImportLoadOnly(benchmark::State& state)
 {
     Ambiente& e = ambiente();
@@ -239,7 +228,6 @@ BENCHMARK(BM_BareRead)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_Export)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_BareWrite)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_Import)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_ExportReadOnly)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_ImportLoadOnly)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace

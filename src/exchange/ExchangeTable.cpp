@@ -90,37 +90,44 @@ bool zoneDesignator(QStringView rest)
 
 }  // namespace
 
-QDateTime parseWallClock(QStringView text)
+bool parseWallClock(QStringView text, QDate& date, QTime& time)
 {
     const QStringView s = text.trimmed();
     if (s.size() >= 5 && s[2] == u':') {  // a bare time of day
         qsizetype pos = 0;
         bool ok = false;
-        const QTime t = readTime(s, pos, ok);
+        time = readTime(s, pos, ok);
         if (!ok || !zoneDesignator(s.mid(pos)))
-            return {};
-        return wallClock(QDate(1899, 12, 30), t);
+            return false;
+        date = QDate(1899, 12, 30);
+        return true;
     }
     if (s.size() < 10 || s[4] != u'-' || s[7] != u'-')
-        return {};
+        return false;
     const int y = digits(s, 0, 4);
     const int mo = digits(s, 5, 2);
     const int d = digits(s, 8, 2);
     if (y < 0 || mo < 0 || d < 0)
-        return {};
-    const QDate date(y, mo, d);
+        return false;
+    date = QDate(y, mo, d);
     if (!date.isValid())
-        return {};
+        return false;
+    time = QTime(0, 0);
     if (s.size() == 10)
-        return wallClock(date, QTime(0, 0));
+        return true;
     if (s[10] != u'T' && s[10] != u' ')
-        return zoneDesignator(s.mid(10)) ? wallClock(date, QTime(0, 0)) : QDateTime();
+        return zoneDesignator(s.mid(10));
     qsizetype pos = 11;
     bool ok = false;
-    const QTime t = readTime(s, pos, ok);
-    if (!ok || !zoneDesignator(s.mid(pos)))
-        return {};
-    return wallClock(date, t);
+    time = readTime(s, pos, ok);
+    return ok && zoneDesignator(s.mid(pos));
+}
+
+QDateTime parseWallClock(QStringView text)
+{
+    QDate d;
+    QTime t;
+    return parseWallClock(text, d, t) ? wallClock(d, t) : QDateTime();
 }
 
 Result<QVariant> toColumnValue(ColumnType type, const QVariant& v)

@@ -48,6 +48,9 @@ QDateTime wallClock(const QDate& d, const QTime& t);
 // bare "HH:mm[:ss]" (on 1899-12-30, the date of a pure time of day).
 // Invalid QDateTime when the text is none of these or names no real date.
 QDateTime parseWallClock(QStringView text);
+// The same in parts, without making a QDateTime; false where the above gives
+// an invalid QDateTime.
+bool parseWallClock(QStringView text, QDate& date, QTime& time);
 
 class ExchangeTable {
 public:

@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstring>
+#include <limits>
 #include <optional>
 
 namespace qhs::exchange {
@@ -320,117 +322,126 @@ bool isXmlName(const QString& s)
     });
 }
 
-// The writer builds UTF-8 bytes directly (no UTF-16 text of the whole file).
+// The writer builds UTF-8 bytes directly (no UTF-16 text of the whole file),
+// through a pointer into a buffer that has room for what is written.
 
-void appendUtf8(QByteArray& out, char32_t u)
+char* putUtf8(char* p, char32_t u)
 {
     if (u < 0x80) {
-        out += char(u);
+        *p++ = char(u);
     } else if (u < 0x800) {
-        out += char(0xC0 | (u >> 6));
-        out += char(0x80 | (u & 0x3F));
+        *p++ = char(0xC0 | (u >> 6));
+        *p++ = char(0x80 | (u & 0x3F));
     } else if (u < 0x10000) {
-        out += char(0xE0 | (u >> 12));
-        out += char(0x80 | ((u >> 6) & 0x3F));
-        out += char(0x80 | (u & 0x3F));
+        *p++ = char(0xE0 | (u >> 12));
+        *p++ = char(0x80 | ((u >> 6) & 0x3F));
+        *p++ = char(0x80 | (u & 0x3F));
     } else {
-        out += char(0xF0 | (u >> 18));
-        out += char(0x80 | ((u >> 12) & 0x3F));
-        out += char(0x80 | ((u >> 6) & 0x3F));
-        out += char(0x80 | (u & 0x3F));
+        *p++ = char(0xF0 | (u >> 18));
+        *p++ = char(0x80 | ((u >> 12) & 0x3F));
+        *p++ = char(0x80 | ((u >> 6) & 0x3F));
+        *p++ = char(0x80 | (u & 0x3F));
     }
+    return p;
 }
 
-// Appends s escaped for an attribute value between double quotes; false at a
-// character XML 1.0 cannot carry (bad set to its code).
-bool appendEscaped(QByteArray& out, const QString& s, uint& bad)
+template <size_t N>
+char* put(char* p, const char (&s)[N])
+{
+    std::memcpy(p, s, N - 1);
+    return p + N - 1;
+}
+
+// The most bytes an escaped UTF-16 unit takes ("&quot;", "&apos;").
+constexpr qsizetype kEscapedUnit = 6;
+
+// Writes s escaped for an attribute value between double quotes (room for
+// kEscapedUnit bytes per unit); nullptr at a character XML 1.0 cannot carry
+// (bad set to its code).
+char* putEscaped(char* p, QStringView s, uint& bad)
 {
     const qsizetype n = s.size();
-    const QChar* p = s.constData();
+    const QChar* c = s.data();
     for (qsizetype i = 0; i < n; ++i) {
-        const char16_t u = p[i].unicode();
+        const char16_t u = c[i].unicode();
+        if (u >= 0x20 && u < 0x80 && u != u'&' && u != u'<' && u != u'>' && u != u'"' && u != u'\'') {
+            *p++ = char(u);
+            continue;
+        }
         switch (u) {
-        case u'&': out += "&amp;"; continue;
-        case u'<': out += "&lt;"; continue;
-        case u'>': out += "&gt;"; continue;
-        case u'"': out += "&quot;"; continue;
-        case u'\'': out += "&apos;"; continue;
-        case u'\t': out += "&#9;"; continue;
-        case u'\n': out += "&#10;"; continue;
-        case u'\r': out += "&#13;"; continue;
+        case u'&': p = put(p, "&amp;"); continue;
+        case u'<': p = put(p, "&lt;"); continue;
+        case u'>': p = put(p, "&gt;"); continue;
+        case u'"': p = put(p, "&quot;"); continue;
+        case u'\'': p = put(p, "&apos;"); continue;
+        case u'\t': p = put(p, "&#9;"); continue;
+        case u'\n': p = put(p, "&#10;"); continue;
+        case u'\r': p = put(p, "&#13;"); continue;
         default: break;
         }
         if (u < 0x20 || u == 0xFFFE || u == 0xFFFF || QChar::isLowSurrogate(u)) {
             bad = u;
-            return false;
+            return nullptr;
         }
         if (QChar::isHighSurrogate(u)) {
-            if (i + 1 >= n || !p[i + 1].isLowSurrogate()) {
+            if (i + 1 >= n || !c[i + 1].isLowSurrogate()) {
                 bad = u;
-                return false;
+                return nullptr;
             }
-            appendUtf8(out, QChar::surrogateToUcs4(u, p[++i].unicode()));
+            p = putUtf8(p, QChar::surrogateToUcs4(u, c[++i].unicode()));
             continue;
         }
-        appendUtf8(out, u);
+        p = putUtf8(p, u);
     }
-    return true;
+    return p;
 }
 
-void appendDigits(QByteArray& out, int v, int width)
+char* putDigits(char* p, int v, int width)
 {
-    char buf[8];
     for (int i = width - 1; i >= 0; --i) {
-        buf[i] = char('0' + v % 10);
+        p[i] = char('0' + v % 10);
         v /= 10;
     }
-    out.append(buf, width);
+    return p + width;
 }
 
-bool appendDateTime(QByteArray& out, const QDateTime& dt)
+// "yyyy-mm-ddThh:mm:ss[.zzz]": at most 23 bytes.
+constexpr qsizetype kDateTimeBytes = 23;
+
+char* putDateTime(char* p, const QDate& d, const QTime& t)
 {
-    const QDate d = dt.date();
-    const QTime t = dt.time();
-    if (!d.isValid() || d.year() < 1 || d.year() > 9999)
-        return false;
-    appendDigits(out, d.year(), 4);
-    out += '-';
-    appendDigits(out, d.month(), 2);
-    out += '-';
-    appendDigits(out, d.day(), 2);
-    out += 'T';
-    appendDigits(out, t.hour(), 2);
-    out += ':';
-    appendDigits(out, t.minute(), 2);
-    out += ':';
-    appendDigits(out, t.second(), 2);
+    p = putDigits(p, d.year(), 4);
+    *p++ = '-';
+    p = putDigits(p, d.month(), 2);
+    *p++ = '-';
+    p = putDigits(p, d.day(), 2);
+    *p++ = 'T';
+    p = putDigits(p, t.hour(), 2);
+    *p++ = ':';
+    p = putDigits(p, t.minute(), 2);
+    *p++ = ':';
+    p = putDigits(p, t.second(), 2);
     if (t.msec() != 0) {
-        out += '.';
-        appendDigits(out, t.msec(), 3);
+        *p++ = '.';
+        p = putDigits(p, t.msec(), 3);
     }
-    return true;
+    return p;
 }
 
-void appendInteger(QByteArray& out, qlonglong v)
+// Integers and the shortest text that reads back to the same double: at most 24 bytes.
+constexpr qsizetype kNumberBytes = 32;
+
+char* putDouble(char* p, double v)
 {
-    char buf[24];
-    const auto r = std::to_chars(buf, buf + sizeof buf, v);
-    out.append(buf, r.ptr - buf);
+    if (std::isnan(v))
+        return put(p, "NaN");
+    if (std::isinf(v))
+        return v > 0 ? put(p, "INF") : put(p, "-INF");
+    return std::to_chars(p, p + kNumberBytes, v).ptr;
 }
 
-// The shortest text that reads back to the same double.
-void appendDouble(QByteArray& out, double v)
-{
-    if (std::isnan(v)) {
-        out += "NaN";
-    } else if (std::isinf(v)) {
-        out += v > 0 ? "INF" : "-INF";
-    } else {
-        char buf[32];
-        const auto r = std::to_chars(buf, buf + sizeof buf, v);
-        out.append(buf, r.ptr - buf);
-    }
-}
+// Rows are written in blocks of this size (a longer text gets a block of its own size).
+constexpr qsizetype kBlockBytes = qsizetype(1) << 20;
 
 }  // namespace
 
@@ -447,17 +458,35 @@ Result<ExchangeTable> readRowsetXml(const QByteArray& bytes)
     return Reader(bytes).run();
 }
 
-Result<QByteArray> writeRowsetXml(const ExchangeTable& table)
+RowsetXmlWriter::RowsetXmlWriter(const QList<Column>& columns) : m_columns(columns), m_wide(columns.size(), false)
 {
-    const QList<Column>& cols = table.columns();
-    if (cols.isEmpty())
-        return Status::error(QStringLiteral("Tabela sem colunas: nada a exportar."));
+    start();
+}
 
+RowsetXmlWriter::RowsetXmlWriter(const QList<Column>& columns, QIODevice& out)
+    : m_columns(columns), m_out(&out), m_wide(columns.size(), false)
+{
+    start();
+    if (failed())
+        return;
+    const QByteArray h = head();
+    if (m_out->write(h) != h.size()) {
+        m_writeFailed = true;
+        fail(m_out->errorString());
+    }
+}
+
+void RowsetXmlWriter::start()
+{
+    if (m_columns.isEmpty()) {
+        fail(QStringLiteral("Tabela sem colunas: nada a exportar."));
+        return;
+    }
     // Attribute names: the column's own name when XML allows it, else an alias.
     QStringList attr;
-    for (int i = 0; i < cols.size(); ++i)
-        attr.append(isXmlName(cols[i].name) ? cols[i].name : QString());
-    for (int i = 0; i < cols.size(); ++i) {
+    for (const Column& c : m_columns)
+        attr.append(isXmlName(c.name) ? c.name : QString());
+    for (int i = 0; i < attr.size(); ++i) {
         if (!attr[i].isEmpty())
             continue;
         QString alias = QStringLiteral("c%1").arg(i + 1);
@@ -465,49 +494,45 @@ Result<QByteArray> writeRowsetXml(const ExchangeTable& table)
             alias += u'_';
         attr[i] = alias;
     }
-
-    // Integers that do not fit 32 bits make the column an i8.
-    QList<bool> wide(cols.size(), false);
-    for (int c = 0; c < cols.size(); ++c) {
-        if (cols[c].type != ColumnType::Integer)
-            continue;
-        for (int r = 0; r < table.rowCount() && !wide[c]; ++r) {
-            const QVariant& v = table.value(r, c);
-            if (v.isValid()) {
-                const qlonglong n = v.toLongLong();
-                wide[c] = n < std::numeric_limits<qint32>::min() || n > std::numeric_limits<qint32>::max();
+    for (int i = 0; i < attr.size(); ++i) {
+        m_attrName.append(attr[i].toUtf8());
+        m_attrOpen.append(' ' + m_attrName.last() + "=\"");
+        QByteArray real;
+        if (attr[i] != m_columns[i].name) {
+            const QString& name = m_columns[i].name;
+            real = QByteArray(name.size() * kEscapedUnit, Qt::Uninitialized);
+            uint bad = 0;
+            const char* end = putEscaped(real.data(), name, bad);
+            if (!end) {
+                fail(QStringLiteral("O nome de uma coluna tem um caractere que o XML não admite."));
+                return;
             }
+            real.truncate(end - real.constData());
         }
+        m_rsName.append(real);
     }
+}
 
-    // Attribute names as UTF-8, with the space before and the '="' after.
-    QList<QByteArray> attrBytes;
-    for (const QString& a : attr)
-        attrBytes.append(' ' + a.toUtf8() + "=\"");
-
+QByteArray RowsetXmlWriter::head() const
+{
     QByteArray out;
-    out.reserve(4096 + qsizetype(table.rowCount()) * (8 + cols.size() * 14));
+    out.reserve(4096 + m_columns.size() * 200);
     out += QByteArray("<xml xmlns:s=\"") + kNsSchema + "\"\n     xmlns:dt=\"" + kNsDataTypes + "\"\n     xmlns:rs=\""
         + kNsRowset + "\"\n     xmlns:z=\"" + kNsRow + "\">\n";
     out += QByteArray("<s:Schema id=\"RowsetSchema\">\n<s:ElementType name=\"row\" content=\"eltOnly\">\n");
-    uint bad = 0;
-    for (int i = 0; i < cols.size(); ++i) {
-        const Column& c = cols[i];
-        out += QByteArray("<s:AttributeType name=\"") + attr[i].toUtf8() + '"';
-        if (attr[i] != c.name) {
-            out += QByteArray(" rs:name=\"");
-            if (!appendEscaped(out, c.name, bad))
-                return Status::error(QStringLiteral("O nome de uma coluna tem um caractere que o XML não admite."));
-            out += '"';
-        }
+    for (int i = 0; i < m_columns.size(); ++i) {
+        const Column& c = m_columns[i];
+        out += QByteArray("<s:AttributeType name=\"") + m_attrName[i] + '"';
+        if (!m_rsName[i].isNull())
+            out += QByteArray(" rs:name=\"") + m_rsName[i] + '"';
         out += QByteArray(" rs:number=\"") + QByteArray::number(i + 1) + '"';
         if (c.nullable)
             out += QByteArray(" rs:nullable=\"true\"");
         out += QByteArray(">\n<s:datatype");
         switch (c.type) {
         case ColumnType::Integer:
-            out += wide[i] ? QByteArray(" dt:type=\"i8\" dt:maxLength=\"8\" rs:precision=\"19\"")
-                           : QByteArray(" dt:type=\"int\" dt:maxLength=\"4\" rs:precision=\"10\"");
+            out += m_wide[i] ? QByteArray(" dt:type=\"i8\" dt:maxLength=\"8\" rs:precision=\"19\"")
+                             : QByteArray(" dt:type=\"int\" dt:maxLength=\"4\" rs:precision=\"10\"");
             out += QByteArray(" rs:fixedlength=\"true\"");
             break;
         case ColumnType::Double:
@@ -533,39 +558,192 @@ Result<QByteArray> writeRowsetXml(const ExchangeTable& table)
         out += QByteArray("/>\n</s:AttributeType>\n");
     }
     out += QByteArray("<s:extends type=\"rs:rowbase\"/>\n</s:ElementType>\n</s:Schema>\n<rs:data>\n");
-
-    for (int r = 0; r < table.rowCount(); ++r) {
-        out += "<z:row";
-        for (int i = 0; i < cols.size(); ++i) {
-            const QVariant& v = table.value(r, i);
-            if (!v.isValid())
-                continue;  // null: no attribute
-            out += attrBytes[i];
-            switch (cols[i].type) {
-            case ColumnType::Integer: appendInteger(out, v.toLongLong()); break;
-            case ColumnType::Double: appendDouble(out, v.toDouble()); break;
-            case ColumnType::Bool: out += v.toBool() ? '1' : '0'; break;
-            case ColumnType::DateTime:
-                if (!appendDateTime(out, v.toDateTime()))
-                    return Status::error(QStringLiteral("Coluna %1, linha %2: data fora dos anos 1 a 9999.")
-                                             .arg(cols[i].name)
-                                             .arg(r + 1));
-                break;
-            case ColumnType::Text:
-                if (!appendEscaped(out, v.toString(), bad))
-                    return Status::error(
-                        QStringLiteral("Coluna %1, linha %2: o texto tem um caractere que o XML não admite (U+%3).")
-                            .arg(cols[i].name)
-                            .arg(r + 1)
-                            .arg(bad, 4, 16, QLatin1Char('0')));
-                break;
-            }
-            out += '"';
-        }
-        out += "/>\n";
-    }
-    out += QByteArray("</rs:data>\n</xml>\n");
     return out;
+}
+
+void RowsetXmlWriter::fail(const QString& why)
+{
+    if (m_error.isEmpty())
+        m_error = why;
+}
+
+bool RowsetXmlWriter::flush()
+{
+    if (m_used > 0 && m_out->write(m_block.constData(), m_used) != m_used) {
+        m_writeFailed = true;
+        fail(m_out->errorString());
+        return false;
+    }
+    m_used = 0;
+    return true;
+}
+
+char* RowsetXmlWriter::room(qsizetype n)
+{
+    if (m_block.size() - m_used < n) {
+        if (m_out) {
+            // One buffer, written whenever it fills: no fresh memory for every megabyte.
+            flush();
+            if (m_block.size() < n)
+                m_block = QByteArray(std::max(n, kBlockBytes), Qt::Uninitialized);
+        } else {
+            if (m_used > 0) {
+                m_block.truncate(m_used);
+                m_done.append(std::move(m_block));
+            }
+            m_block = QByteArray(std::max(n, kBlockBytes), Qt::Uninitialized);
+            m_used = 0;
+        }
+    }
+    return m_block.data() + m_used;
+}
+
+char* RowsetXmlWriter::open(int column, qsizetype valueBytes)
+{
+    const QByteArray& a = m_attrOpen.at(column);
+    char* p = room(a.size() + valueBytes + 1);
+    std::memcpy(p, a.constData(), size_t(a.size()));
+    return p + a.size();
+}
+
+void RowsetXmlWriter::beginRow()
+{
+    if (failed())
+        return;
+    ++m_row;
+    used(put(room(6), "<z:row"));
+}
+
+void RowsetXmlWriter::endRow()
+{
+    if (failed())
+        return;
+    used(put(room(3), "/>\n"));
+}
+
+void RowsetXmlWriter::integer(int column, qlonglong v)
+{
+    if (failed())
+        return;
+    if (v < std::numeric_limits<qint32>::min() || v > std::numeric_limits<qint32>::max()) {
+        if (m_out) {  // the head already says 32 bits
+            m_tooWide = true;
+            fail(QStringLiteral("Coluna %1, linha %2: inteiro de mais de 32 bits.").arg(m_columns[column].name).arg(m_row));
+            return;
+        }
+        m_wide[column] = true;
+    }
+    char* p = open(column, kNumberBytes);
+    p = std::to_chars(p, p + kNumberBytes, v).ptr;
+    *p++ = '"';
+    used(p);
+}
+
+void RowsetXmlWriter::real(int column, double v)
+{
+    if (failed())
+        return;
+    char* p = putDouble(open(column, kNumberBytes), v);
+    *p++ = '"';
+    used(p);
+}
+
+void RowsetXmlWriter::boolean(int column, bool v)
+{
+    if (failed())
+        return;
+    char* p = open(column, 1);
+    *p++ = v ? '1' : '0';
+    *p++ = '"';
+    used(p);
+}
+
+void RowsetXmlWriter::dateTime(int column, const QDateTime& v)
+{
+    dateTime(column, v.date(), v.time());
+}
+
+void RowsetXmlWriter::dateTime(int column, const QDate& d, const QTime& t)
+{
+    if (failed())
+        return;
+    if (!d.isValid() || d.year() < 1 || d.year() > 9999) {
+        fail(QStringLiteral("Coluna %1, linha %2: data fora dos anos 1 a 9999.").arg(m_columns[column].name).arg(m_row));
+        return;
+    }
+    char* p = putDateTime(open(column, kDateTimeBytes), d, t);
+    *p++ = '"';
+    used(p);
+}
+
+void RowsetXmlWriter::text(int column, QStringView v)
+{
+    if (failed())
+        return;
+    uint bad = 0;
+    char* p = putEscaped(open(column, v.size() * kEscapedUnit), v, bad);
+    if (!p) {
+        fail(QStringLiteral("Coluna %1, linha %2: o texto tem um caractere que o XML não admite (U+%3).")
+                 .arg(m_columns[column].name)
+                 .arg(m_row)
+                 .arg(bad, 4, 16, QLatin1Char('0')));
+        return;
+    }
+    *p++ = '"';
+    used(p);
+}
+
+void RowsetXmlWriter::value(int column, const QVariant& v)
+{
+    if (!v.isValid())
+        return;  // null: no attribute
+    switch (m_columns[column].type) {
+    case ColumnType::Integer: integer(column, v.toLongLong()); break;
+    case ColumnType::Double: real(column, v.toDouble()); break;
+    case ColumnType::Bool: boolean(column, v.toBool()); break;
+    case ColumnType::DateTime: dateTime(column, v.toDateTime()); break;
+    case ColumnType::Text: text(column, v.toString()); break;
+    }
+}
+
+Status RowsetXmlWriter::finish()
+{
+    if (!failed())
+        used(put(room(18), "</rs:data>\n</xml>\n"));
+    if (!failed() && m_out)
+        flush();
+    if (failed())
+        return Status::error(m_error);
+    if (!m_out) {
+        m_block.truncate(m_used);
+        m_done.append(std::move(m_block));
+        m_bytes = head();
+        qsizetype n = m_bytes.size();
+        for (const QByteArray& b : m_done)
+            n += b.size();
+        m_bytes.reserve(n);
+        for (const QByteArray& b : m_done)
+            m_bytes += b;
+        m_done.clear();
+    }
+    m_block = QByteArray();
+    m_used = 0;
+    return Status::ok();
+}
+
+Result<QByteArray> writeRowsetXml(const ExchangeTable& table)
+{
+    RowsetXmlWriter w(table.columns());
+    for (int r = 0; r < table.rowCount() && !w.failed(); ++r) {
+        w.beginRow();
+        const QList<QVariant>& row = table.row(r);
+        for (int i = 0; i < row.size(); ++i)
+            w.value(i, row[i]);
+        w.endRow();
+    }
+    if (Status st = w.finish(); !st)
+        return st;
+    return w.bytes();
 }
 
 }  // namespace qhs::exchange

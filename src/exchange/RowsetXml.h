@@ -27,6 +27,8 @@
 #include "exchange/ExchangeTable.h"
 
 #include <QByteArray>
+#include <QIODevice>
+#include <QStringView>
 
 namespace qhs::exchange {
 
@@ -40,5 +42,70 @@ bool looksLikeXml(const QByteArray& bytes);
 
 Result<ExchangeTable> readRowsetXml(const QByteArray& bytes);
 Result<QByteArray> writeRowsetXml(const ExchangeTable& table);
+
+// The writer behind writeRowsetXml, row by row. Values come in their
+// column's form, in column order, each column at most once per row; a column
+// not given is null. The first failure is kept (failed() tells) and returned
+// by finish(); what comes after it is ignored.
+//
+// Two ways: in memory (the head is made last, so an integer column is declared
+// i8 only when a value needs it), or straight into a device, for tables too
+// large to hold (an evaluation's readings go from the database cursor into the
+// file through one buffer of about a megabyte, written whenever it fills).
+// Into a device the head goes first, every integer column declared 32-bit; a
+// value beyond 32 bits stops the writer with tooWide(), and the caller writes
+// the table again in memory. Both give the same bytes for the same rows.
+class RowsetXmlWriter {
+public:
+    explicit RowsetXmlWriter(const QList<Column>& columns);
+    RowsetXmlWriter(const QList<Column>& columns, QIODevice& out);
+
+    const QList<Column>& columns() const { return m_columns; }
+    bool failed() const { return !m_error.isEmpty(); }
+    bool tooWide() const { return m_tooWide; }
+    // The device refused bytes (its errorString() says why).
+    bool writeFailed() const { return m_writeFailed; }
+
+    void beginRow();
+    void integer(int column, qlonglong v);
+    void real(int column, double v);
+    void boolean(int column, bool v);
+    void dateTime(int column, const QDateTime& v);
+    void dateTime(int column, const QDate& date, const QTime& time);
+    void text(int column, QStringView v);
+    // A value in the column's form (ExchangeTable's); an invalid QVariant is null.
+    void value(int column, const QVariant& v);
+    void endRow();
+
+    // Writes the closing tags; in memory, the whole file is then in bytes().
+    Status finish();
+    const QByteArray& bytes() const { return m_bytes; }
+
+private:
+    void start();
+    QByteArray head() const;
+    // Makes at least n bytes free at the end of the buffer; where they start.
+    char* room(qsizetype n);
+    void used(const char* end) { m_used = end - m_block.constData(); }
+    bool flush();  // into the device: the buffer written and emptied
+    // Writes the column's ' name="' with room for valueBytes more; where the value goes.
+    char* open(int column, qsizetype valueBytes);
+    void fail(const QString& why);
+
+    QList<Column> m_columns;
+    QIODevice* m_out = nullptr;
+    QList<QByteArray> m_attrName;  // the name in z:row ("c<n>" alias when the name is no XML name)
+    QList<QByteArray> m_rsName;    // the real name escaped, for rs:name; null when it is the attribute's
+    QList<QByteArray> m_attrOpen;  // ' ' + name + '="'
+    QList<bool> m_wide;            // an integer column with a value beyond 32 bits
+    QList<QByteArray> m_done;      // in memory: full blocks of rows
+    QByteArray m_block;            // the block being written; m_used bytes of it
+    qsizetype m_used = 0;
+    qsizetype m_row = 0;  // rows begun (the current one's number, from 1)
+    bool m_tooWide = false;
+    bool m_writeFailed = false;
+    QString m_error;
+    QByteArray m_bytes;
+};
 
 }  // namespace qhs::exchange

@@ -5,6 +5,7 @@
 #include "exchange/ExchangeFile.h"
 #include "exchange/RowsetXml.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
@@ -265,6 +266,59 @@ TEST(RowsetXml, RefusesTextXmlCannotCarry)
     const auto xml = writeRowsetXml(t);
     ASSERT_FALSE(xml.isOk());
     EXPECT_EQ(xml.message(), QStringLiteral("Coluna Obs, linha 2: o texto tem um caractere que o XML não admite (U+0007)."));
+}
+
+void escrever(RowsetXmlWriter& w, const ExchangeTable& t)
+{
+    for (int r = 0; r < t.rowCount(); ++r) {
+        w.beginRow();
+        for (int c = 0; c < t.columnCount(); ++c)
+            w.value(c, t.value(r, c));
+        w.endRow();
+    }
+}
+
+// Straight into a device, as an export writes its files: the same bytes as in
+// memory, across more than one buffer of about a megabyte. A value beyond 32
+// bits, with the head already written, stops it (the caller then writes the
+// table in memory).
+TEST(RowsetXml, TheWriterIntoADeviceGivesTheBytesOfTheOneInMemory)
+{
+    const ExchangeTable todos = everyType();
+    ExchangeTable t;
+    for (const Column& c : todos.columns())
+        ASSERT_TRUE(t.addColumn(c).isOk());
+    const int contador = todos.indexOf(QStringLiteral("Contador"));
+    for (int r = 0; r < todos.rowCount(); ++r) {
+        QList<QVariant> linha = todos.row(r);
+        if (r == 0)
+            linha[contador] = qlonglong(2147483647);  // the largest that keeps the column "int"
+        ASSERT_TRUE(t.appendRow(linha).isOk());
+    }
+    const QString obs(100, u'x');  // 20,000 rows of some 190 bytes: about 3.8 MB
+    for (int r = 0; r < 20000; ++r)
+        ASSERT_TRUE(t.appendRow({r + 7, QVariant(), QVariant(), obs, 1.5, QVariant(), QVariant(), QVariant(), r}).isOk());
+
+    const auto naMemoria = writeRowsetXml(t);
+    ASSERT_TRUE(naMemoria.isOk()) << naMemoria.message().toStdString();
+    EXPECT_FALSE(naMemoria->contains("dt:type=\"i8\""));
+    EXPECT_GT(naMemoria->size(), 3 << 20);
+    QBuffer saida;
+    ASSERT_TRUE(saida.open(QIODevice::WriteOnly));
+    RowsetXmlWriter w(t.columns(), saida);
+    escrever(w, t);
+    const qhs::Status st = w.finish();
+    ASSERT_TRUE(st.isOk()) << st.message().toStdString();
+    EXPECT_FALSE(w.tooWide());
+    EXPECT_TRUE(saida.data() == *naMemoria);
+
+    QBuffer largo;
+    ASSERT_TRUE(largo.open(QIODevice::WriteOnly));
+    RowsetXmlWriter w2(todos.columns(), largo);
+    escrever(w2, todos);
+    EXPECT_FALSE(w2.finish().isOk());
+    EXPECT_TRUE(w2.tooWide());
+    EXPECT_FALSE(w2.writeFailed());
 }
 
 TEST(ExchangeFile, WritesAWholeFileThatReadsBack)

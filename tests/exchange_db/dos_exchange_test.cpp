@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <cmath>
@@ -209,6 +210,32 @@ TEST_F(DosExchange, ExportThatCannotWriteAFileSaysSoAndLeavesNoFile)
     Result<QString> r2 = exportarDosimetria(origem, id, dir.file("arquivo"));
     ASSERT_FALSE(r2.isOk());
     EXPECT_EQ(Severity::Error, r2.status().severity());
+}
+
+// Files go from the database straight to the disk with every integer column
+// declared 32-bit; a value beyond that makes the file again with the column i8.
+TEST_F(DosExchange, ExportOfAnIntegerBeyond32BitsDeclaresItsColumnI8)
+{
+    const qint64 id = semearAvaliacao(origem);
+    QSqlQuery q(origem);
+    ASSERT_TRUE(q.exec("update tb_dos_lei set SEQ = 5000000000 where SEQ = 2"));
+    const QString pasta = exportar(id);
+    EXPECT_EQ(5, QDir(pasta).entryList(QDir::Files | QDir::Hidden).size());  // no file begun and dropped stays
+    QFile f(QDir(pasta).filePath("dosLei.xml"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QString texto = QString::fromUtf8(f.readAll());
+    const auto tipo = [&texto](const char* coluna) {
+        const QRegularExpression re(QStringLiteral("<s:AttributeType name=\"%1\"[^>]*>\n<s:datatype dt:type=\"(\\w+)\"")
+                                        .arg(QLatin1String(coluna)));
+        return re.match(texto).captured(1);
+    };
+    EXPECT_EQ(QString("i8"), tipo("SEQ"));
+    EXPECT_EQ(QString("int"), tipo("ATIVO"));
+    Result<ExchangeTable> t = readExchangeFile(f.fileName());
+    ASSERT_TRUE(t.isOk()) << t.message().toStdString();
+    ASSERT_EQ(3, t->rowCount());
+    EXPECT_EQ(5000000000LL, t->value(1, "SEQ").toLongLong());
+    EXPECT_EQ(3, t->value(2, "SEQ").toLongLong());
 }
 
 // --- Import ------------------------------------------------------------------------------

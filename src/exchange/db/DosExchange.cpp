@@ -62,22 +62,13 @@ Result<QString> exportarDosimetria(QSqlDatabase& db, qint64 idDos, const QString
     Result<QString> nome = nomePastaDosimetria(db, idDos);
     if (!nome)
         return nome.status();
-    const auto falhou = falhaExportacao;
 
-    // Every table read before anything is written.
-    std::array<ExchangeTable, 5> tabelas;
-    for (size_t i = 0; i < kTabelasDos.size(); ++i) {
-        Result<ExchangeTable> t = lerTabelaDosimetria(db, QString::fromLatin1(kTabelasDos[i]), idDos);
-        if (!t)
-            return falhou(t.message());
-        tabelas[i] = std::move(t).value();
-    }
-
-    QStringList arquivos;
-    for (const char* n : kArquivosDos)
-        arquivos << QString::fromLatin1(n);
-    return gravarPasta(QDir(pastaDestino).filePath(*nome), arquivos,
-                       QList<ExchangeTable>(tabelas.begin(), tabelas.end()));
+    // The readings go from the database into their file without a table between.
+    QList<ArquivoExportado> arquivos;
+    for (size_t i = 0; i < kTabelasDos.size(); ++i)
+        arquivos << ArquivoExportado{QString::fromLatin1(kArquivosDos[i]), QString::fromLatin1(kTabelasDos[i]),
+                                     i == 0 ? QStringLiteral("ID = ?") : QStringLiteral("ID_DOS = ?"), {idDos}};
+    return exportarPasta(db, QDir(pastaDestino).filePath(*nome), arquivos);
 }
 
 Result<ArquivosDos> carregarDosimetria(const QString& pasta)

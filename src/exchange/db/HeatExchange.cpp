@@ -53,16 +53,10 @@ Result<QString> exportarCalor(QSqlDatabase& db, qint64 idAvaliacao, const QStrin
     const QString condicoes[] = {QStringLiteral("ID = ?"), QStringLiteral("ID_Avaliacao = ?"),
                                  QStringLiteral("ID_Avaliacao = ?")};
     const QString ordens[] = {QStringLiteral("ID"), QStringLiteral("HoraE, ID"), QStringLiteral("Hora, ID")};
-    QList<ExchangeTable> tabelas;
-    QStringList nomes;
-    for (int i = 0; i < 3; ++i) {
-        Result<ExchangeTable> t = lerTabelaBanco(db, tabela(i), condicoes[i], {idAvaliacao}, ordens[i]);
-        if (!t)
-            return falhaExportacao(t.message());
-        tabelas << std::move(t).value();
-        nomes << arquivo(i);
-    }
-    return gravarPasta(QDir(pastaDestino).filePath(*nome), nomes, tabelas);
+    QList<ArquivoExportado> arquivos;
+    for (int i = 0; i < 3; ++i)
+        arquivos << ArquivoExportado{arquivo(i), tabela(i), condicoes[i], {idAvaliacao}, ordens[i]};
+    return exportarPasta(db, QDir(pastaDestino).filePath(*nome), arquivos);
 }
 
 Result<ArquivosCalor> carregarCalor(const QString& pasta)

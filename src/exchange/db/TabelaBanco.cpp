@@ -2,12 +2,15 @@
 
 #include "data/Schema.h"
 #include "exchange/ExchangeFile.h"
+#include "exchange/RowsetXml.h"
 #include "exchange/db/DosExchange.h"
 #include "platform/DbValue.h"
+#include "platform/SqliteCursor.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -60,15 +63,14 @@ QVariant valorDoBanco(ColumnType tipo, const QVariant& v)
 
 }  // namespace
 
-Result<ExchangeTable> lerTabelaBanco(QSqlDatabase& db, const QString& tabela, const QString& condicao,
-                                     const QVariantList& valores, const QString& ordem)
+namespace {
+
+// The columns of a registry table as an exchange file carries them: every
+// column but pictures, typed as the registry says.
+QList<Column> colunasDaTabela(const data::TableDef& t)
 {
-    const data::TableDef* t = data::findTable(tabela);
-    if (!t)
-        return Status::error(QStringLiteral("Tabela desconhecida: %1").arg(tabela));
-    ExchangeTable tab;
-    QStringList nomes;
-    for (const data::ColumnDef& c : t->columns) {
+    QList<Column> colunas;
+    for (const data::ColumnDef& c : t.columns) {
         if (c.type == data::ColumnType::Picture)
             continue;
         Column col;
@@ -76,34 +78,182 @@ Result<ExchangeTable> lerTabelaBanco(QSqlDatabase& db, const QString& tabela, co
         col.type = tipoDeTroca(c.type);
         col.size = c.type == data::ColumnType::Text ? c.width : 0;
         col.nullable = !c.notNull && !c.primaryKey;
-        if (Status st = tab.addColumn(col); !st)
-            return st;
-        nomes << c.name;
+        colunas << col;
     }
-    QSqlQuery q(db);
-    q.setForwardOnly(true);
-    // Names come from the registry and the condition from this program; values are bound.
-    if (!q.prepare(QStringLiteral("SELECT %1 FROM %2 WHERE %3 ORDER BY %4")
-                       .arg(nomes.join(QStringLiteral(", ")), t->name, condicao, ordem)))
-        return Status::error(QStringLiteral("Não foi possível ler %1: %2").arg(t->name, q.lastError().text()));
-    for (const QVariant& v : valores)
-        q.addBindValue(v);
-    if (!q.exec())
-        return Status::error(QStringLiteral("Não foi possível ler %1: %2").arg(t->name, q.lastError().text()));
-    const int n = int(nomes.size());
-    while (q.next()) {
+    return colunas;
+}
+
+// The rows of a table chosen by a condition, read forward only straight from
+// SQLite (QSqlQuery's copy of every value costs more than the rest of an export).
+class LeituraTabela {
+public:
+    LeituraTabela(QSqlDatabase& db, const data::TableDef& t, const QList<Column>& colunas, const QString& condicao,
+                  const QVariantList& valores, const QString& ordem)
+        : m_tabela(t.name),
+          m_colunas(colunas),
+          // Names come from the registry and the condition from this program; values are bound.
+          m_cursor(db, QStringLiteral("SELECT %1 FROM %2 WHERE %3 ORDER BY %4").arg(nomes(colunas), t.name, condicao, ordem),
+                   valores)
+    {
+    }
+
+    bool proxima() { return m_cursor.next(); }
+    const db::SqliteCursor& cursor() const { return m_cursor; }
+
+    // Column i of the current row in the form of its column type.
+    Result<QVariant> valor(int i) const
+    {
+        Result<QVariant> v = valorDaColuna(m_colunas[i].type, m_cursor.value(i));
+        if (!v)
+            return v.status().prefixed(QStringLiteral("%1.%2: ").arg(m_tabela, m_colunas[i].name));
+        return v;
+    }
+
+    // After the last row: what stopped the reading, if anything did.
+    Status fim() const
+    {
+        if (m_cursor.error().isEmpty())
+            return Status::ok();
+        return Status::error(QStringLiteral("Não foi possível ler %1: %2").arg(m_tabela, m_cursor.error()));
+    }
+
+private:
+    static QString nomes(const QList<Column>& colunas)
+    {
+        QStringList n;
+        for (const Column& c : colunas)
+            n << c.name;
+        return n.join(QStringLiteral(", "));
+    }
+
+    QString m_tabela;
+    const QList<Column>& m_colunas;
+    db::SqliteCursor m_cursor;
+};
+
+}  // namespace
+
+Result<ExchangeTable> lerTabelaBanco(QSqlDatabase& db, const QString& tabela, const QString& condicao,
+                                     const QVariantList& valores, const QString& ordem)
+{
+    const data::TableDef* t = data::findTable(tabela);
+    if (!t)
+        return Status::error(QStringLiteral("Tabela desconhecida: %1").arg(tabela));
+    const QList<Column> colunas = colunasDaTabela(*t);
+    ExchangeTable tab;
+    for (const Column& c : colunas)
+        if (Status st = tab.addColumn(c); !st)
+            return st;
+    LeituraTabela leitura(db, *t, colunas, condicao, valores, ordem);
+    const int n = int(colunas.size());
+    while (leitura.proxima()) {
         QList<QVariant> linha;
         linha.reserve(n);
         for (int i = 0; i < n; ++i) {
-            Result<QVariant> v = valorDaColuna(tab.columns()[i].type, q.value(i));
+            Result<QVariant> v = leitura.valor(i);
             if (!v)
-                return v.status().prefixed(QStringLiteral("%1.%2: ").arg(t->name, nomes[i]));
+                return v.status();
             linha << std::move(v).value();
         }
         tab.appendNormalizedRow(std::move(linha));
     }
+    if (Status st = leitura.fim(); !st)
+        return st;
     return tab;
 }
+
+namespace {
+
+// One table's rows straight from the database into its file (see exportarPasta).
+Status gravarArquivoBanco(QSqlDatabase& db, const ArquivoExportado& a, const QString& caminho)
+{
+    const data::TableDef* t = data::findTable(a.tabela);
+    if (!t)
+        return Status::error(QStringLiteral("Tabela desconhecida: %1").arg(a.tabela));
+    const QString nome = QFileInfo(caminho).fileName();
+    const auto naoGravou = [&nome](const QSaveFile& f) {
+        return Status::error(QStringLiteral("Não foi possível gravar o arquivo %1: %2").arg(nome, f.errorString()));
+    };
+    const QList<Column> colunas = colunasDaTabela(*t);
+    {
+        QSaveFile f(caminho);
+        if (!f.open(QIODevice::WriteOnly))
+            return naoGravou(f);
+        RowsetXmlWriter xml(colunas, f);
+        LeituraTabela leitura(db, *t, colunas, a.condicao, a.valores, a.ordem);
+        const db::SqliteCursor& c = leitura.cursor();
+        const int n = int(colunas.size());
+        QDate dia;
+        QTime hora;
+        while (!xml.failed() && leitura.proxima()) {
+            xml.beginRow();
+            for (int i = 0; i < n; ++i) {
+                if (c.isNull(i))
+                    continue;  // null: no attribute
+                // The forms the database keeps go straight to the XML (no value
+                // made in between); anything else is converted as lerTabelaBanco does.
+                const QVariant bruto = c.value(i);
+                const int guardado = bruto.typeId();
+                switch (colunas[i].type) {
+                case ColumnType::Double:
+                    if (guardado == QMetaType::Double) {
+                        xml.real(i, *static_cast<const double*>(bruto.constData()));
+                        continue;
+                    }
+                    break;
+                case ColumnType::Integer:
+                    if (guardado == QMetaType::LongLong) {
+                        xml.integer(i, *static_cast<const qlonglong*>(bruto.constData()));
+                        continue;
+                    }
+                    break;
+                case ColumnType::Bool:
+                    if (guardado == QMetaType::LongLong) {
+                        xml.boolean(i, *static_cast<const qlonglong*>(bruto.constData()) != 0);
+                        continue;
+                    }
+                    break;
+                case ColumnType::DateTime:
+                    if (guardado == QMetaType::QString
+                        && parseWallClock(*static_cast<const QString*>(bruto.constData()), dia, hora)) {
+                        xml.dateTime(i, dia, hora);
+                        continue;
+                    }
+                    break;
+                case ColumnType::Text:
+                    if (guardado == QMetaType::QString) {
+                        xml.text(i, *static_cast<const QString*>(bruto.constData()));
+                        continue;
+                    }
+                    break;
+                }
+                Result<QVariant> v = leitura.valor(i);
+                if (!v)
+                    return v.status();
+                xml.value(i, *v);
+            }
+            xml.endRow();
+        }
+        if (Status st = leitura.fim(); !st)
+            return st;
+        const Status st = xml.finish();
+        if (!xml.tooWide()) {
+            if (xml.writeFailed())
+                return naoGravou(f);
+            if (!st)
+                return st.prefixed(nome + QStringLiteral(": "));
+            return f.commit() ? Status::ok() : naoGravou(f);
+        }
+    }  // the file begun is dropped
+    // An integer beyond 32 bits (never a key of this program): the table is
+    // made in memory, where the head that declares it comes last.
+    Result<ExchangeTable> tab = lerTabelaBanco(db, a.tabela, a.condicao, a.valores, a.ordem);
+    if (!tab)
+        return tab.status();
+    return writeExchangeFile(caminho, *tab);
+}
+
+}  // namespace
 
 QVariant comoBanco(const QVariant& v)
 {
@@ -284,7 +434,7 @@ Result<qint64> avaliacaoComMesmaIdentidade(QSqlDatabase& db, const QString& tabe
     return q.next() ? q.value(0).toLongLong() : qint64(0);
 }
 
-Result<QString> gravarPasta(const QString& pasta, const QStringList& arquivos, const QList<ExchangeTable>& tabelas)
+Result<QString> exportarPasta(QSqlDatabase& db, const QString& pasta, const QList<ArquivoExportado>& arquivos)
 {
     const auto falhou = falhaExportacao;
     // The parents this export creates are removed again on failure.
@@ -307,9 +457,9 @@ Result<QString> gravarPasta(const QString& pasta, const QStringList& arquivos, c
         return falhou(QStringLiteral("A pasta %1 não pôde ser criada.").arg(QDir::toNativeSeparators(pasta)));
     }
     QStringList escritos;
-    for (int i = 0; i < arquivos.size(); ++i) {
-        const QString arquivo = QDir(pasta).filePath(arquivos[i]);
-        if (Status st = writeExchangeFile(arquivo, tabelas[i]); !st) {
+    for (const ArquivoExportado& a : arquivos) {
+        const QString arquivo = QDir(pasta).filePath(a.arquivo);
+        if (Status st = gravarArquivoBanco(db, a, arquivo); !st) {
             desfazer(escritos);
             return falhou(st.message());
         }

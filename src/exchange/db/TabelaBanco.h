@@ -23,6 +23,15 @@ namespace qhs::exchange {
 Result<ExchangeTable> lerTabelaBanco(QSqlDatabase& db, const QString& tabela, const QString& condicao,
                                      const QVariantList& valores, const QString& ordem = QStringLiteral("ID"));
 
+// One file of an export: the rows of a table chosen as lerTabelaBanco chooses them.
+struct ArquivoExportado {
+    QString arquivo;  // "dosLei.xml"
+    QString tabela;
+    QString condicao;
+    QVariantList valores;
+    QString ordem = QStringLiteral("ID");
+};
+
 // A key of a file's row as a whole number (keys are kept as integers or, in
 // some vibration tables, as doubles); nullopt for a null or no number.
 std::optional<qint64> chave(const QVariant& v);
@@ -66,10 +75,12 @@ Status falhaExportacao(const QString& motivo);
 Result<qint64> avaliacaoComMesmaIdentidade(QSqlDatabase& db, const QString& tabela, const QVariant& numSerie,
                                            const QVariant& data, const QVariant& hora);
 
-// Writes every table into pasta/nome (created with its parents); on any
-// failure removes what it wrote (and the folder when it created it) and
-// returns the error starting with kMsgExportacaoFalhou. The folder's path
-// with kMsgExportadoComSucesso + path on success.
-Result<QString> gravarPasta(const QString& pasta, const QStringList& arquivos, const QList<ExchangeTable>& tabelas);
+// Writes the files into pasta (created with its parents), each table's rows
+// going from the database straight into its file in the XML form (a file
+// appears whole or not at all); on any failure removes what it wrote (and the
+// folders it created) and returns the error starting with
+// kMsgExportacaoFalhou. The folder's path with kMsgExportadoComSucesso + path
+// on success.
+Result<QString> exportarPasta(QSqlDatabase& db, const QString& pasta, const QList<ArquivoExportado>& arquivos);
 
 }  // namespace qhs::exchange

@@ -103,19 +103,13 @@ Result<QString> exportarVibracao(QSqlDatabase& db, qint64 idVib, const QString& 
     Result<QString> nome = nomePastaVibracao(db, idVib);
     if (!nome)
         return nome.status();
-    // Every table read before anything is written: a table that cannot be
-    // read writes nothing (no success after a failure).
-    QList<ExchangeTable> tabelas;
-    QStringList nomes;
+    // A table that cannot be read leaves nothing written (no success after a failure).
+    QList<ArquivoExportado> arquivos;
     for (int i = 0; i < NArq; ++i) {
         const Selecao s = selecao(i);
-        Result<ExchangeTable> t = lerTabelaBanco(db, tabela(i), s.condicao, {idVib}, s.ordem);
-        if (!t)
-            return falhaExportacao(t.message());
-        tabelas << std::move(t).value();
-        nomes << arquivo(i);
+        arquivos << ArquivoExportado{arquivo(i), tabela(i), s.condicao, {idVib}, s.ordem};
     }
-    return gravarPasta(QDir(pastaDestino).filePath(*nome), nomes, tabelas);
+    return exportarPasta(db, QDir(pastaDestino).filePath(*nome), arquivos);
 }
 
 Result<ArquivosVib> carregarVibracao(const QString& pasta)
