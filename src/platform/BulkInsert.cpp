@@ -325,6 +325,8 @@ Status BulkInsert::addSqlite(const QVariantList& row)
 
 Status BulkInsert::startCopy()
 {
+    if (PQtransactionStatus(m_pg) == PQTRANS_ACTIVE)
+        return fail(QString::fromUtf8(kConnectionBusy));
     const QString cols = m_columns.join(u',');
     // The columns' types, from an empty select: binary COPY needs each value
     // in its column's own form. It also names a missing table or column.

@@ -207,6 +207,9 @@ pg_conn* pgHandle(const QSqlDatabase& db)
     return *static_cast<PGconn* const*>(v.data());
 }
 
+const char* const kConnectionBusy =
+    "A conexão com o banco de dados ainda está lendo outra consulta; termine aquela leitura antes";
+
 QString numberedPlaceholders(const QString& sql, int* count)
 {
     QString out;
@@ -326,6 +329,12 @@ RowCursor::~RowCursor()
 void RowCursor::openPg(pg_conn* conn, const QString& sql, const QVariantList& params, PgFetch fetch)
 {
     m_conn = conn;
+    if (PQtransactionStatus(conn) == PQTRANS_ACTIVE) {
+        // Another read still has rows coming on this connection (a cursor or
+        // a forward-only query): a new statement would make libpq drop them.
+        m_error = QString::fromUtf8(kConnectionBusy);
+        return;
+    }
     const QByteArray statement = numberedPlaceholders(sql).toUtf8();
     const int n = int(params.size());
     // Every value goes as text (bytes as binary) with no type: the server
@@ -411,7 +420,9 @@ void RowCursor::openPg(pg_conn* conn, const QString& sql, const QVariantList& pa
         }
         m_pending = true;
         PQsetSingleRowMode(conn);
-        readAhead();
+        fetchAhead();
+        if (m_kinds.empty() && !m_aheadError.isEmpty())
+            m_error = m_aheadError;  // the statement itself failed
         return;
     }
     m_res = m_prepared ? PQexecPrepared(conn, "", n, values.data(), lengths.data(), formats.data(), format)
@@ -420,18 +431,18 @@ void RowCursor::openPg(pg_conn* conn, const QString& sql, const QVariantList& pa
     const ExecStatusType st = m_res ? PQresultStatus(m_res) : PGRES_FATAL_ERROR;
     if (st == PGRES_TUPLES_OK) {
         m_rows = PQntuples(m_res);
-        takeColumns();
+        takeColumns(m_res);
     } else if (st != PGRES_COMMAND_OK) {
         setPgError(m_res);
     }
 }
 
-void RowCursor::takeColumns()
+void RowCursor::takeColumns(pg_result* res)
 {
-    const int cols = PQnfields(m_res);
+    const int cols = PQnfields(res);
     m_kinds.resize(size_t(cols));
     for (int c = 0; c < cols; ++c) {
-        const Oid type = PQftype(m_res, c);
+        const Oid type = PQftype(res, c);
         if (m_binary && !binaryReadable(type)) {
             // The table changed since the statement was first described.
             m_error = QStringLiteral("A estrutura do banco mudou durante a leitura; repita a operação");
@@ -477,13 +488,9 @@ void RowCursor::setPgError(pg_result* res)
         m_error = QStringLiteral("Falha na leitura do banco de dados");
 }
 
-// Reads what is left of a single-row result, so the connection is free again.
-void RowCursor::finishPg()
+// Reads what is left of a row-by-row result, so the connection is free again.
+void RowCursor::drainPg()
 {
-    if (m_res) {
-        PQclear(m_res);
-        m_res = nullptr;
-    }
     while (m_pending) {
         PGresult* r = PQgetResult(m_conn);
         if (!r)
@@ -492,41 +499,56 @@ void RowCursor::finishPg()
     }
 }
 
-// The first result of a row-by-row read, taken when the cursor is made so
-// that the columns are known before the first next(), as on SQLite.
-void RowCursor::readAhead()
+void RowCursor::finishPg()
 {
-    m_row = -1;
-    m_res = PQgetResult(m_conn);
-    if (!m_res) {
+    PQclear(m_res);
+    m_res = nullptr;
+    PQclear(m_ahead);
+    m_ahead = nullptr;
+    drainPg();
+}
+
+// Takes the next result of a row-by-row read, one row ahead of the caller: when
+// the last row is handed over the end has been read, and the connection is
+// free for the next statement at once (as after a one-row read).
+void RowCursor::fetchAhead()
+{
+    PGresult* r = PQgetResult(m_conn);
+    if (!r) {
+        // The rows end with a final result, never with nothing: another
+        // statement on this connection has taken (and dropped) the rest.
         m_pending = false;
-        setPgError(nullptr);
+        m_aheadError = QStringLiteral("Leitura interrompida: outro comando foi executado na mesma conexão "
+                                      "antes do fim das linhas");
         return;
     }
-    switch (PQresultStatus(m_res)) {
-    case PGRES_SINGLE_TUPLE:
-        takeColumns();
-        m_rows = 1;
-        return;
-    case PGRES_TUPLES_OK: {
-        // No row at all, or every row at once (single-row mode refused):
-        // walked as a whole result.
-        takeColumns();
-        m_rows = PQntuples(m_res);
-        PGresult* keep = m_res;
-        m_res = nullptr;
-        finishPg();
-        m_res = keep;
+    const ExecStatusType st = PQresultStatus(r);
+    if (st == PGRES_SINGLE_TUPLE) {
+        if (m_kinds.empty())
+            takeColumns(r);
+        m_ahead = r;
         return;
     }
-    case PGRES_COMMAND_OK:
-        finishPg();
-        return;
-    default:
-        setPgError(m_res);
-        finishPg();
+    if (st == PGRES_TUPLES_OK || st == PGRES_COMMAND_OK) {
+        if (m_kinds.empty())
+            takeColumns(r);
+        drainPg();
+        if (st == PGRES_TUPLES_OK && PQntuples(r) > 0) {
+            // Every row at once (single-row mode refused): walked as a whole result.
+            PQclear(m_res);
+            m_res = r;
+            m_rows = PQntuples(r);
+            m_row = -1;
+            return;
+        }
+        PQclear(r);
         return;
     }
+    m_aheadError = pgMessage(m_conn, r);
+    if (m_aheadError.isEmpty())
+        m_aheadError = QStringLiteral("Falha na leitura do banco de dados");
+    PQclear(r);
+    drainPg();
 }
 
 bool RowCursor::next()
@@ -535,44 +557,27 @@ bool RowCursor::next()
         return m_lite->next();
     if (!m_error.isEmpty())
         return false;
-    if (!m_pending) {
-        if (m_row + 1 >= m_rows) {
-            m_row = m_rows;
-            return false;
-        }
-        ++m_row;
-        return true;
-    }
-    if (m_row < 0) {  // the row read ahead
+    if (m_ahead) {
+        PQclear(m_res);
+        m_res = m_ahead;
+        m_ahead = nullptr;
+        m_rows = 1;
         m_row = 0;
+        if (m_pending)
+            fetchAhead();
         return true;
     }
-    PQclear(m_res);
-    m_res = PQgetResult(m_conn);
-    if (!m_res) {
-        // The rows end with a final result, never with nothing: another
-        // statement on this connection has taken (and dropped) the rest.
-        m_pending = false;
+    if (!m_aheadError.isEmpty()) {
+        m_error = m_aheadError;
         m_rows = 0;
-        m_error = QStringLiteral("Leitura interrompida: outro comando foi executado na mesma conexão "
-                                 "antes do fim das linhas");
         return false;
     }
-    switch (PQresultStatus(m_res)) {
-    case PGRES_SINGLE_TUPLE:
-        m_row = 0;
-        return true;
-    case PGRES_TUPLES_OK:  // the end
-    case PGRES_COMMAND_OK:
-        m_rows = 0;
-        finishPg();
-        return false;
-    default:
-        m_rows = 0;
-        setPgError(m_res);
-        finishPg();
+    if (m_row + 1 >= m_rows) {
+        m_row = m_rows;
         return false;
     }
+    ++m_row;
+    return true;
 }
 
 QString RowCursor::error() const

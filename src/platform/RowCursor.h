@@ -88,14 +88,17 @@ private:
 
     void openPg(pg_conn* conn, const QString& sql, const QVariantList& params, PgFetch fetch);
     const char* pgValue(int col, int* len = nullptr) const;
-    void takeColumns();
-    void readAhead();
+    void takeColumns(pg_result* res);
+    void fetchAhead();
+    void drainPg();
     void setPgError(pg_result* res);
     void finishPg();
 
     std::unique_ptr<SqliteCursor> m_lite;
     pg_conn* m_conn = nullptr;
-    pg_result* m_res = nullptr;
+    pg_result* m_res = nullptr;    // the current row (or the whole result)
+    pg_result* m_ahead = nullptr;  // row by row: the next row, read ahead
+    QString m_aheadError;          // row by row: the error after the rows read ahead
     std::vector<Kind> m_kinds;
     int m_row = -1;
     int m_rows = 0;
@@ -104,6 +107,10 @@ private:
     bool m_prepared = false;  // the statement prepared (unnamed) to be described first
     QString m_error;
 };
+
+// The message when a PostgreSQL connection still has rows of another read
+// coming: nothing is sent then (libpq would drop that read's rows).
+extern const char* const kConnectionBusy;
 
 // The PGconn behind a Qt connection; nullptr when the driver is not PostgreSQL
 // or the connection is closed.

@@ -286,8 +286,30 @@ TEST_P(FastPaths, ABadStatementGivesTheServersMessage)
                           Case{"selec id from t", "selec"}}) {
         SCOPED_TRACE(k.sql);
         RowCursor c(m_db, QString::fromLatin1(k.sql), {qlonglong(1)});
+        EXPECT_FALSE(c.error().isEmpty());  // known at once, as SQLite's prepare knows it
         EXPECT_FALSE(c.next());
         EXPECT_TRUE(c.error().contains(QString::fromUtf8(k.names))) << c.error().toStdString();
+    }
+
+    // A failure at the third row: the rows before it, then the error (SQLite
+    // divides by zero into NULL and reads on).
+    QList<QVariantList> rows;
+    for (int i = 1; i <= 5; ++i)
+        rows << QVariantList{i, qlonglong(0), QVariant(), QVariant(), QVariant(), QVariant(), QVariant()};
+    ASSERT_TRUE(bulk(rows).isOk());
+    // (OFFSET 0 keeps PostgreSQL from dividing before it sorts.)
+    RowCursor c(m_db, GetParam() == Engine::Sqlite
+                          ? QStringLiteral("select 12 / (id - 3) from t order by id")
+                          : QStringLiteral("select 12 / (id - 3) from (select id from t order by id offset 0) s"));
+    QList<qint64> got;
+    while (c.next())
+        got << (c.isNull(0) ? -99 : c.int64(0));
+    if (GetParam() == Engine::Sqlite) {
+        EXPECT_EQ(got, (QList<qint64>{-6, -12, -99, 12, 6}));
+        EXPECT_TRUE(c.error().isEmpty()) << c.error().toStdString();
+    } else {
+        EXPECT_EQ(got, (QList<qint64>{-6, -12}));
+        EXPECT_TRUE(c.error().contains(QStringLiteral("division by zero"))) << c.error().toStdString();
     }
 }
 
@@ -386,6 +408,30 @@ TEST_P(FastPaths, ManyRowsBothFetchModes)
         EXPECT_EQ(early.int64(0), 1);
     }
     EXPECT_EQ(count(QStringLiteral("t")), kRows);
+
+    // A second read or write while a row-by-row read is under way: SQLite
+    // takes both; PostgreSQL refuses the second, and the first reads on whole.
+    {
+        RowCursor first(m_db, QStringLiteral("select id from t order by id"));
+        ASSERT_TRUE(first.next()) << first.error().toStdString();
+        RowCursor second(m_db, QStringLiteral("select count(*) from t"));
+        BulkInsert third(m_db, QStringLiteral("log"), {"x"});
+        const Status wrote = third.add({1});
+        if (GetParam() == Engine::Sqlite) {
+            ASSERT_TRUE(second.next()) << second.error().toStdString();
+            EXPECT_EQ(second.int64(0), kRows);
+            EXPECT_TRUE(wrote.isOk()) << wrote.message().toStdString();
+        } else {
+            EXPECT_FALSE(second.next());
+            EXPECT_EQ(second.error(), QString::fromUtf8(qhs::db::kConnectionBusy));
+            EXPECT_EQ(wrote.message(), QStringLiteral("Falha ao gravar em log: ") + QString::fromUtf8(qhs::db::kConnectionBusy));
+        }
+        int rest = 0;
+        while (first.next())
+            ++rest;
+        EXPECT_TRUE(first.error().isEmpty()) << first.error().toStdString();
+        EXPECT_EQ(rest, kRows - 1);
+    }
 
     // A statement run in the middle of a row-by-row read: SQLite carries on;
     // on PostgreSQL it takes the rest of the rows, and the cursor says so
