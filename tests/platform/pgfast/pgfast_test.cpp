@@ -183,58 +183,59 @@ QVariantList rowFor(int i, const ValueCase& c)
     return row;
 }
 
-// Into t (on PostgreSQL as COPY's binary form) and into tt (as COPY text).
+// Into t and back (on PostgreSQL: COPY's binary form, results in binary form) and
+// into tt and back (a numeric column: COPY text, results as text).
 TEST_P(FastPaths, EveryValueKindRoundTripsTheSame)
 {
-  for (const QString& table : {QStringLiteral("t"), QStringLiteral("tt")}) {
-    SCOPED_TRACE(table.toStdString());
-    const auto& cases = valueCases();
-    QList<QVariantList> rows;
-    for (int i = 0; i < int(cases.size()); ++i)
-        rows << rowFor(i, cases[size_t(i)]);
-    ASSERT_TRUE(m_db.transaction());
-    const Status s = bulk(rows, table);
-    ASSERT_TRUE(s.isOk()) << s.message().toStdString();
-    ASSERT_TRUE(m_db.commit());
+    for (const QString& table : {QStringLiteral("t"), QStringLiteral("tt")}) {
+        SCOPED_TRACE(table.toStdString());
+        const auto& cases = valueCases();
+        QList<QVariantList> rows;
+        for (int i = 0; i < int(cases.size()); ++i)
+            rows << rowFor(i, cases[size_t(i)]);
+        ASSERT_TRUE(m_db.transaction());
+        const Status s = bulk(rows, table);
+        ASSERT_TRUE(s.isOk()) << s.message().toStdString();
+        ASSERT_TRUE(m_db.commit());
 
-    RowCursor c(m_db, QStringLiteral("select id, n, d, s, ts, yes, pic from %1 order by id").arg(table));
-    ASSERT_EQ(c.columnCount(), 7);
-    for (const ValueCase& k : cases) {
-        SCOPED_TRACE(k.what);
-        ASSERT_TRUE(c.next()) << c.error().toStdString();
-        const int col = k.column;
-        const QVariant v = c.value(col);
-        EXPECT_EQ(v.isNull(), k.out.isNull());
-        EXPECT_EQ(c.isNull(col), k.out.isNull());
-        EXPECT_EQ(v.metaType(), k.out.metaType()) << v.metaType().name() << " / " << k.out.metaType().name();
-        switch (k.out.metaType().id()) {
-        case QMetaType::LongLong:
-            EXPECT_EQ(v.toLongLong(), k.out.toLongLong());
-            EXPECT_EQ(c.int64(col), k.out.toLongLong());
-            EXPECT_EQ(c.number(col), double(k.out.toLongLong()));
-            EXPECT_EQ(c.text(col), QString::number(k.out.toLongLong()));
-            break;
-        case QMetaType::Double:
-            EXPECT_EQ(v.toDouble(), k.out.toDouble());  // exact: no digit lost on the way
-            EXPECT_EQ(c.number(col), k.out.toDouble());
-            break;
-        case QMetaType::QString:
-            EXPECT_EQ(v.toString(), k.out.toString());
-            EXPECT_FALSE(v.toString().isNull());
-            EXPECT_EQ(c.text(col), k.out.toString());
-            break;
-        case QMetaType::QByteArray:
-            EXPECT_EQ(v.toByteArray(), k.out.toByteArray());
-            break;
-        default:  // null
-            EXPECT_TRUE(std::isnan(c.number(col)));
-            EXPECT_EQ(c.int64(col), 0);
-            EXPECT_TRUE(c.text(col).isNull());
+        RowCursor c(m_db, QStringLiteral("select id, n, d, s, ts, yes, pic from %1 order by id").arg(table));
+        ASSERT_EQ(c.columnCount(), 7);
+        for (const ValueCase& k : cases) {
+            SCOPED_TRACE(k.what);
+            ASSERT_TRUE(c.next()) << c.error().toStdString();
+            const int col = k.column;
+            const QVariant v = c.value(col);
+            EXPECT_EQ(v.isNull(), k.out.isNull());
+            EXPECT_EQ(c.isNull(col), k.out.isNull());
+            EXPECT_EQ(v.metaType(), k.out.metaType()) << v.metaType().name() << " / " << k.out.metaType().name();
+            switch (k.out.metaType().id()) {
+            case QMetaType::LongLong:
+                EXPECT_EQ(v.toLongLong(), k.out.toLongLong());
+                EXPECT_EQ(c.int64(col), k.out.toLongLong());
+                EXPECT_EQ(c.number(col), double(k.out.toLongLong()));
+                EXPECT_EQ(c.text(col), QString::number(k.out.toLongLong()));
+                break;
+            case QMetaType::Double:
+                EXPECT_EQ(v.toDouble(), k.out.toDouble());  // exact: no digit lost on the way
+                EXPECT_EQ(c.number(col), k.out.toDouble());
+                break;
+            case QMetaType::QString:
+                EXPECT_EQ(v.toString(), k.out.toString());
+                EXPECT_FALSE(v.toString().isNull());
+                EXPECT_EQ(c.text(col), k.out.toString());
+                break;
+            case QMetaType::QByteArray:
+                EXPECT_EQ(v.toByteArray(), k.out.toByteArray());
+                break;
+            default:  // null
+                EXPECT_TRUE(std::isnan(c.number(col)));
+                EXPECT_EQ(c.int64(col), 0);
+                EXPECT_TRUE(c.text(col).isNull());
+            }
         }
+        EXPECT_FALSE(c.next());
+        EXPECT_TRUE(c.error().isEmpty()) << c.error().toStdString();
     }
-    EXPECT_FALSE(c.next());
-    EXPECT_TRUE(c.error().isEmpty()) << c.error().toStdString();
-  }
 }
 
 TEST_P(FastPaths, EveryParameterKindFindsItsRow)
