@@ -34,6 +34,7 @@ void registerScreens(Tfrmmenu& f)
             esocial::screens::abrirS2240DaAvaliacao(m.dm()->Conexao, esocial::OrigemAvaliacao::Dosimetria,
                                                     tela.idAtual(), &tela);
         };
+        ligarTrocaDosimetria(m, *s);
         return s;
     });
     registerHeatScreens(f);

@@ -1,6 +1,10 @@
 #pragma once
 // Wiring of the desktop program: the screens each menu item opens.
 
+namespace qhs::noise {
+class TFRelDosimetria;
+}
+
 namespace qhs::app {
 
 class Tfrmmenu;
@@ -14,5 +18,8 @@ void registerVibrationScreens(Tfrmmenu& menu);
 void registerMonitorScreens(Tfrmmenu& menu);
 void registerExchangeScreens(Tfrmmenu& menu);
 void registerESocialScreens(Tfrmmenu& menu);
+
+// The dosimetry screen's export and import commands (ExchangeScreens.cpp).
+void ligarTrocaDosimetria(Tfrmmenu& menu, noise::TFRelDosimetria& tela);
 
 }  // namespace qhs::app

@@ -2,7 +2,12 @@
 
 #include "app/MainForm.h"
 #include "data/DM.h"
+#include "exchange/db/DosPlanilhas.h"
+#include "exchange/db/Exportacao.h"
 #include "exchange/screens/ImportaXML.h"
+#include "exchange/screens/PlanilhaGps.h"
+#include "noise/screens/RelDosimetria.h"
+#include "platform/Dialogs.h"
 
 namespace qhs::app {
 
@@ -28,6 +33,37 @@ void registerExchangeScreens(Tfrmmenu& f)
             return d;
         });
     }
+}
+
+// The dosimetry screen's exchange commands: "Exportar" > "Exportar avaliação
+// (XML)" (the folder the user picks; cancel writes nothing) and "Coordenadas
+// GPS (XLS)" (saved where the user chooses, then offered to open), the
+// "Resumo" page's " Exportar" (the readings file, in the folder the user
+// picks) and "Importar" (the import dialog's dosimetry page).
+void ligarTrocaDosimetria(Tfrmmenu& m, noise::TFRelDosimetria& tela)
+{
+    tela.exportarXml = [&m](noise::TFRelDosimetria& t) {
+        const qint64 id = t.idAtual();
+        if (id <= 0)
+            return;
+        const QString pasta = dialogs().chooseFolder(QStringLiteral("Selecione uma pasta"), m.FApplicationPath);
+        if (pasta.isEmpty())
+            return;  // a cancelled dialog writes nothing
+        dialogs().show(exchange::exportarAvaliacao(m.dm()->Conexao, exchange::TipoAvaliacao::Dosimetria, id, pasta).status());
+    };
+    tela.exportarGps = [&m](noise::TFRelDosimetria& t) {
+        exchange::exportarPlanilhaGpsDos(m.dm()->Conexao, t.idAtual(), m.FApplicationPath);
+    };
+    tela.exportarLeituras = [&m](noise::TFRelDosimetria& t) {
+        const qint64 id = t.idAtual();
+        if (id <= 0)
+            return;
+        const QString pasta = dialogs().chooseFolder(QStringLiteral("Selecione uma pasta"), m.FApplicationPath);
+        if (pasta.isEmpty())
+            return;  // a cancelled dialog writes nothing
+        dialogs().show(exchange::exportarLeiturasDos(m.dm()->Conexao, id, pasta).status());
+    };
+    tela.abrirImportacao = [&m](noise::TFRelDosimetria&) { m.click(QStringLiteral("ImportarXMLDos")); };
 }
 
 }  // namespace qhs::app

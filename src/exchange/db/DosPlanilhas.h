@@ -27,6 +27,9 @@
 namespace qhs::exchange {
 
 inline const char* const kMsgArquivoExportado = "Arquivo exportado com sucesso";
+// After a GPS workbook is saved the screens offer to open it ("Aviso", Yes/No):
+// kMsgArquivoExportado, the path, then this question.
+inline const char* const kMsgAbrirPlanilha = "Deseja abrir a planilha agora?";
 inline const char* const kMsgSemGps = "Não há dados de GPS para a avaliação selecionada.";
 inline const char* const kMsgSemLeituras = "A avaliação selecionada não tem leituras para exportar.";
 

@@ -61,7 +61,7 @@ TFRelDosimetria::TFRelDosimetria(data::DM* dm, const QString& appDir, QWidget* p
     m_resumo = new ResumoDosimetria(*m_dm, m_appDir, this);
     connect(m_resumo, &ResumoDosimetria::areaExclusao, this, &TFRelDosimetria::btnAreaExclusaoClick);
     connect(m_resumo, &ResumoDosimetria::recalcular, this, &TFRelDosimetria::btnRecalcularClick);
-    connect(m_resumo, &ResumoDosimetria::exportar, this, [this] { executar(exportarGps); });
+    connect(m_resumo, &ResumoDosimetria::exportar, this, [this] { executar(exportarLeituras); });
     connect(m_resumo, &ResumoDosimetria::conversao, this, &TFRelDosimetria::btnConversaoClick);
     connect(m_resumo, &ResumoDosimetria::jornadaRecalculada, this, [this](qint64 id) {
         if (m_idAberto == id)

@@ -98,6 +98,7 @@ public:
     std::function<void(TFRelDosimetria&)> abrirRelatorios;
     std::function<void(TFRelDosimetria&)> exportarXml;
     std::function<void(TFRelDosimetria&)> exportarGps;
+    std::function<void(TFRelDosimetria&)> exportarLeituras;  // the "Resumo" page's " Exportar": readings file
     std::function<void(TFRelDosimetria&)> abrirImportacao;
     std::function<void(TFRelDosimetria&)> abrirESocial;  // "eSocial (S-2240)" of the current evaluation
 

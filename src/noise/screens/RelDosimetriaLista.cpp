@@ -40,7 +40,7 @@ ListaDosimetrias::ListaDosimetrias(Dataset* cab, QWidget* parent) : QWidget(pare
         } else {
             auto* menu = new QMenu(b);
             menu->addAction(QStringLiteral("Exportar avaliação (XML)"), this, &ListaDosimetrias::exportarXml);
-            menu->addAction(QStringLiteral("Coordenadas GPS (planilha)"), this, &ListaDosimetrias::exportarGps);
+            menu->addAction(QStringLiteral("Coordenadas GPS (XLS)"), this, &ListaDosimetrias::exportarGps);
             connect(b, &QPushButton::clicked, this, [b, menu] { menu->popup(b->mapToGlobal(QPoint(0, b->height()))); });
         }
         barra->addWidget(b);

@@ -307,7 +307,16 @@ void TFRelVibracao::btnExportarGpsClick()
         dialogs().saveFile(QStringLiteral("Coordenadas GPS (XLS)"), m_appDir, QStringLiteral("Planilha (*.xlsx)"));
     if (arquivo.isEmpty())
         return;
-    dialogs().show(exchange::exportarGpsVib(m_db, id, arquivo).status());
+    const Result<QString> planilha = exchange::exportarGpsVib(m_db, id, arquivo);
+    if (!planilha) {
+        dialogs().show(planilha.status());
+        return;
+    }
+    // Saved where the user chose; opening it is offered, not imposed.
+    if (dialogs().askYesNo(QStringLiteral("Aviso"), planilha.message() + u'\n' + QDir::toNativeSeparators(*planilha)
+                                                        + QStringLiteral("\n\n")
+                                                        + QString::fromUtf8(exchange::kMsgAbrirPlanilha)))
+        dialogs().show(shell::execFile(*planilha));
 }
 
 void TFRelVibracao::btnImportarClick()
