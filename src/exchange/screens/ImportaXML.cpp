@@ -39,10 +39,13 @@ QWidget* TFImportaXML::criarPainel(Painel p)
                                                                                   : QStringLiteral("pIbu"));
     auto* v = new QVBoxLayout(w);
     auto* linhaArquivo = new QHBoxLayout;
-    linhaArquivo->addWidget(new QLabel(QStringLiteral("Arquivo:"), w));
+    linhaArquivo->addWidget(new QLabel(QStringLiteral("Arquivo:"), w), 0, Qt::AlignTop);
     m_arquivo = new QLabel(w);
     m_arquivo->setObjectName(QStringLiteral("lblArquivo"));
     m_arquivo->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    // A long folder wraps at its blanks instead of running past the dialog's edge.
+    m_arquivo->setWordWrap(true);
+    m_arquivo->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     linhaArquivo->addWidget(m_arquivo, 1);
     v->addLayout(linhaArquivo);
 
@@ -80,6 +83,7 @@ QWidget* TFImportaXML::criarPainel(Painel p)
     botoes->addWidget(m_importar);
     botoes->addStretch(1);
     v->addLayout(botoes);
+    v->addStretch(1);  // extra height below the buttons, not between the rows
     connect(m_localizar, &QPushButton::clicked, this, [this] { btnLocalizarClick(); });
     connect(m_importar, &QPushButton::clicked, this, [this] { btnImportarClick(); });
     return w;
