@@ -212,6 +212,21 @@ TEST_F(DosExchange, ExportThatCannotWriteAFileSaysSoAndLeavesNoFile)
     EXPECT_EQ(Severity::Error, r2.status().severity());
 }
 
+// A value that cannot be read in its column's type, found while the readings
+// file is being written: the export says which, and leaves no folder or file.
+TEST_F(DosExchange, ExportOfAnUnreadableValueLeavesNoFolder)
+{
+    const qint64 id = semearAvaliacao(origem);
+    QSqlQuery q(origem);
+    ASSERT_TRUE(q.exec("update tb_dos_lei set Hora = 'meio-dia' where SEQ = 3"));
+    Result<QString> r = exportarDosimetria(origem, id, saida);
+    ASSERT_FALSE(r.isOk());
+    EXPECT_EQ(Severity::Error, r.status().severity());
+    EXPECT_TRUE(r.message().startsWith("Não foi possível exportar o registro selecionado\n")) << r.message().toStdString();
+    EXPECT_TRUE(r.message().contains("tb_dos_lei.Hora: o valor \"meio-dia\" não é data/hora")) << r.message().toStdString();
+    EXPECT_FALSE(QFileInfo::exists(saida));
+}
+
 // Files go from the database straight to the disk with every integer column
 // declared 32-bit; a value beyond that makes the file again with the column i8.
 TEST_F(DosExchange, ExportOfAnIntegerBeyond32BitsDeclaresItsColumnI8)
