@@ -216,6 +216,8 @@ TEST_F(DosExchange, ExportThatCannotWriteAFileSaysSoAndLeavesNoFile)
 // file is being written: the export says which, and leaves no folder or file.
 TEST_F(DosExchange, ExportOfAnUnreadableValueLeavesNoFolder)
 {
+    if (origem.driverName() != QLatin1String("QSQLITE"))
+        GTEST_SKIP() << "the value planted here is one only SQLite's loosely typed columns keep";
     const qint64 id = semearAvaliacao(origem);
     QSqlQuery q(origem);
     ASSERT_TRUE(q.exec("update tb_dos_lei set Hora = 'meio-dia' where SEQ = 3"));
@@ -231,6 +233,8 @@ TEST_F(DosExchange, ExportOfAnUnreadableValueLeavesNoFolder)
 // declared 32-bit; a value beyond that makes the file again with the column i8.
 TEST_F(DosExchange, ExportOfAnIntegerBeyond32BitsDeclaresItsColumnI8)
 {
+    if (origem.driverName() != QLatin1String("QSQLITE"))
+        GTEST_SKIP() << "the value planted here is one only SQLite's loosely typed columns keep";
     const qint64 id = semearAvaliacao(origem);
     QSqlQuery q(origem);
     ASSERT_TRUE(q.exec("update tb_dos_lei set SEQ = 5000000000 where SEQ = 2"));
