@@ -8,11 +8,14 @@ function(qhs_library name)
   target_link_libraries(${name} PUBLIC ${ARG_LINKS})
 endfunction()
 
-# qhs_test(NAME SOURCES ... LINKS ... [GUI])
+# qhs_test(NAME SOURCES ... LINKS ... [GUI] [DB])
 #   A GoogleTest binary run headless. GUI tests get a QApplication, the rest a
 #   QCoreApplication (tests/support/qt_gtest_main.cpp).
+#   DB: the binary works on the working database; it runs a second time as
+#   NAME_pg against a throw-away PostgreSQL cluster (tests/pg/) when
+#   QHS_TEST_POSTGRES is on.
 function(qhs_test name)
-  cmake_parse_arguments(ARG "GUI" "TIMEOUT" "SOURCES;LINKS" ${ARGN})
+  cmake_parse_arguments(ARG "GUI;DB" "TIMEOUT" "SOURCES;LINKS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   if(ARG_GUI)
     target_link_libraries(${name} PRIVATE qhs_test_main_gui)
@@ -24,9 +27,16 @@ function(qhs_test name)
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 300)
   endif()
-  set_tests_properties(${name} PROPERTIES
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QHS_SOURCE_DIR=${PROJECT_SOURCE_DIR};QHS_SIM=$<TARGET_FILE:qhs-cli>"
-    TIMEOUT ${ARG_TIMEOUT})
+  set(env "QT_QPA_PLATFORM=offscreen;QHS_SOURCE_DIR=${PROJECT_SOURCE_DIR};QHS_SIM=$<TARGET_FILE:qhs-cli>")
+  set_tests_properties(${name} PROPERTIES ENVIRONMENT "${env}" TIMEOUT ${ARG_TIMEOUT})
+  if(ARG_DB AND QHS_TEST_POSTGRES)
+    add_test(NAME ${name}_pg COMMAND ${name})
+    set_tests_properties(${name}_pg PROPERTIES
+      ENVIRONMENT "${env};QHS_TEST_PG=${QHS_TEST_PG_URL}"
+      FIXTURES_REQUIRED qhs_pg
+      LABELS postgresql
+      TIMEOUT ${ARG_TIMEOUT})
+  endif()
 endfunction()
 
 # qhs_folder_library(NAME DIR LINKS ...)

@@ -4,8 +4,12 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QUrl>
+#include <QUrlQuery>
+#include <QUuid>
 
 namespace qhs::data {
 
@@ -14,12 +18,89 @@ QString defaultDatabasePath()
     return paths::databasePath();
 }
 
-Result<QSqlDatabase> openDatabase(const QString& path, const QString& connectionName)
+// ---- DatabaseLocation ---------------------------------------------------------------
+
+DatabaseLocation DatabaseLocation::file(const QString& path)
+{
+    DatabaseLocation l;
+    l.path = path;
+    return l;
+}
+
+Result<DatabaseLocation> DatabaseLocation::parse(const QString& text)
+{
+    const QString t = text.trimmed();
+    if (!t.startsWith(QStringLiteral("postgresql://"), Qt::CaseInsensitive)
+        && !t.startsWith(QStringLiteral("postgres://"), Qt::CaseInsensitive)) {
+        if (t.isEmpty())
+            return Status::error(QStringLiteral("Informe o arquivo do banco de dados."));
+        return file(t);
+    }
+    const QUrl url(t, QUrl::StrictMode);
+    const QString invalid = QStringLiteral("Endereço de banco de dados inválido: %1 (use postgresql://usuario@servidor:porta/banco)");
+    if (!url.isValid())
+        return Status::error(invalid.arg(t));
+    if (!url.password().isEmpty())
+        return Status::error(QStringLiteral(
+            "Não escreva a senha no endereço do banco de dados: use a variável PGPASSWORD ou o arquivo ~/.pgpass."));
+    DatabaseLocation l;
+    l.engine = Engine::Postgres;
+    l.host = url.host();
+    l.port = url.port(5432);
+    l.user = url.userName();
+    l.database = url.path().mid(1);
+    const QUrlQuery query(url);
+    if (query.hasQueryItem(QStringLiteral("host")))
+        l.host = query.queryItemValue(QStringLiteral("host"), QUrl::FullyDecoded);
+    if (query.hasQueryItem(QStringLiteral("port"))) {
+        bool ok = false;
+        l.port = query.queryItemValue(QStringLiteral("port")).toInt(&ok);
+        if (!ok)
+            return Status::error(invalid.arg(t));
+    }
+    if (l.database.isEmpty() || l.database.contains(u'/'))
+        return Status::error(invalid.arg(t));
+    return l;
+}
+
+QString DatabaseLocation::toUrl() const
+{
+    if (!isPostgres())
+        return path;
+    QUrl url;
+    url.setScheme(QStringLiteral("postgresql"));
+    url.setUserName(user);
+    const bool socket = host.startsWith(u'/');
+    if (!socket)
+        url.setHost(host);
+    if (port != 5432)
+        url.setPort(port);
+    url.setPath(u'/' + database);
+    if (socket) {
+        QUrlQuery q;
+        q.addQueryItem(QStringLiteral("host"), host);
+        url.setQuery(q);
+    }
+    // QUrl drops an empty authority; libpq reads "postgresql:///db" as local.
+    QString s = url.toString(QUrl::FullyEncoded);
+    if (url.host().isEmpty() && user.isEmpty() && !s.startsWith(QStringLiteral("postgresql:///")))
+        s.replace(QStringLiteral("postgresql:/"), QStringLiteral("postgresql:///"));
+    return s;
+}
+
+// ---- opening ------------------------------------------------------------------------
+
+namespace {
+
+Result<QSqlDatabase> openSqlite(const QString& path, const QString& connectionName)
 {
     const QFileInfo fi(path);
     if (!QDir().mkpath(fi.absolutePath()))
         return Status::error(QStringLiteral("Não foi possível criar a pasta %1").arg(fi.absolutePath()));
 
+    if (QSqlDatabase::contains(connectionName)
+        && QSqlDatabase::database(connectionName, false).driverName() != QStringLiteral("QSQLITE"))
+        QSqlDatabase::removeDatabase(connectionName);
     QSqlDatabase db = QSqlDatabase::contains(connectionName)
                           ? QSqlDatabase::database(connectionName, false)
                           : QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName);
@@ -38,6 +119,104 @@ Result<QSqlDatabase> openDatabase(const QString& path, const QString& connection
     q.exec(QStringLiteral("PRAGMA mmap_size=268435456"));
     q.exec(QStringLiteral("PRAGMA cache_size=-65536"));
     return db;
+}
+
+// libpq's connection keywords in Qt's option string: a value with spaces or
+// quotes is quoted the way libpq reads it.
+QString pgOption(const QString& key, const QString& value)
+{
+    QString v = value;
+    v.replace(u'\\', QStringLiteral("\\\\"));
+    v.replace(u'\'', QStringLiteral("\\'"));
+    return key + QStringLiteral("='") + v + u'\'';
+}
+
+void configurePostgres(QSqlDatabase& db, const DatabaseLocation& where)
+{
+    db.setHostName(where.host);
+    db.setPort(where.port);
+    db.setDatabaseName(where.database);
+    db.setUserName(where.user);
+    db.setPassword(where.password);
+    // Dates are kept as wall-clock times without zone; a statement waiting on
+    // another desktop's lock gives up after 30 s with a message instead of
+    // freezing the screen.
+    db.setConnectOptions(QStringList{pgOption(QStringLiteral("connect_timeout"), QStringLiteral("10")),
+                                     pgOption(QStringLiteral("application_name"), QStringLiteral("qhs"))}
+                             .join(u';'));
+}
+
+QString serverMessage(const QSqlError& e)
+{
+    QString m = e.driverText().trimmed();
+    const QString d = e.databaseText().trimmed();
+    if (!d.isEmpty() && !m.contains(d))
+        m += (m.isEmpty() ? QString() : QStringLiteral(": ")) + d;
+    return m.isEmpty() ? e.text() : m;
+}
+
+Result<QSqlDatabase> openPostgres(const DatabaseLocation& where, const QString& connectionName)
+{
+    if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QPSQL")))
+        return Status::error(QStringLiteral(
+            "O suporte a PostgreSQL não está instalado (pacote libqt6sql6-psql)."));
+    if (QSqlDatabase::contains(connectionName)
+        && QSqlDatabase::database(connectionName, false).driverName() != QStringLiteral("QPSQL"))
+        QSqlDatabase::removeDatabase(connectionName);
+    QSqlDatabase db = QSqlDatabase::contains(connectionName)
+                          ? QSqlDatabase::database(connectionName, false)
+                          : QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), connectionName);
+    if (db.isOpen())
+        db.close();
+    configurePostgres(db, where);
+    if (!db.open())
+        return Status::error(QStringLiteral("Não foi possível conectar ao banco de dados %1: %2")
+                                 .arg(where.toUrl(), serverMessage(db.lastError())));
+    QSqlQuery q(db);
+    q.exec(QStringLiteral("SET client_encoding = 'UTF8'"));
+    q.exec(QStringLiteral("SET TIME ZONE 'UTC'"));
+    q.exec(QStringLiteral("SET lock_timeout = '30s'"));
+    return db;
+}
+
+}  // namespace
+
+Result<QSqlDatabase> openDatabase(const DatabaseLocation& where, const QString& connectionName)
+{
+    return where.isPostgres() ? openPostgres(where, connectionName) : openSqlite(where.path, connectionName);
+}
+
+Result<QSqlDatabase> openDatabase(const QString& pathOrUrl, const QString& connectionName)
+{
+    const Result<DatabaseLocation> where = DatabaseLocation::parse(pathOrUrl);
+    if (!where)
+        return where.status();
+    return openDatabase(*where, connectionName);
+}
+
+Status testConnection(const DatabaseLocation& where)
+{
+    const QString name = QStringLiteral("teste-conexao-") + QUuid::createUuid().toString(QUuid::Id128);
+    Status st = Status::ok();
+    {
+        Result<QSqlDatabase> db = openDatabase(where, name);
+        if (!db) {
+            st = db.status();
+        } else {
+            QSqlQuery q(*db);
+            if (!q.exec(QStringLiteral("select 1")) || !q.next())
+                st = Status::error(QStringLiteral("O banco de dados não respondeu: %1").arg(serverMessage(q.lastError())));
+            q.finish();
+            db->close();
+        }
+    }
+    QSqlDatabase::removeDatabase(name);
+    return st;
+}
+
+bool isPostgres(const QSqlDatabase& db)
+{
+    return db.driverName() == QStringLiteral("QPSQL");
 }
 
 }  // namespace qhs::data

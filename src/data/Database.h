@@ -1,6 +1,7 @@
 #pragma once
-// The working database: one SQLite file, "Database/ibugttalvern.db" under the
-// current folder, created with its folder when missing.
+// The working database: by default one SQLite file, "Database/ibugttalvern.db"
+// under the current folder, created with its folder when missing; or a
+// PostgreSQL server that several desktops share.
 
 #include "platform/Result.h"
 
@@ -15,10 +16,44 @@ QString defaultDatabasePath();
 // Name of the process's main connection (the data module's Conexao).
 inline constexpr const char* kMainConnection = "Conexao";
 
-// Opens (creating the folder and the file) the database at path under the
-// connection name, with foreign keys off, WAL journal and a busy timeout so a
-// second process can share the file. An error with the driver's message when
-// the folder cannot be made or the file cannot be opened.
-Result<QSqlDatabase> openDatabase(const QString& path, const QString& connectionName = QString::fromLatin1(kMainConnection));
+// Where the working database lives.
+struct DatabaseLocation {
+    enum class Engine { Sqlite, Postgres };
+    Engine engine = Engine::Sqlite;
+    QString path;       // SQLite file
+    QString host;       // PostgreSQL: host name, or a socket folder (starts with '/'); empty = libpq's default
+    int port = 5432;
+    QString database;
+    QString user;
+    QString password;   // never written to a settings file; empty = libpq's PGPASSWORD / ~/.pgpass
+
+    // A file path, or "postgresql://user@host:port/dbname" (also "postgres://", and
+    // "?host=/socket/folder" for a local socket). A password in the URL is refused:
+    // it would end up in the shell's history and in process lists.
+    static Result<DatabaseLocation> parse(const QString& text);
+    static DatabaseLocation file(const QString& path);
+    // The file path, or the URL without the password.
+    QString toUrl() const;
+    bool isPostgres() const { return engine == Engine::Postgres; }
+};
+
+// Opens the database at `where` under the connection name.
+// SQLite: creates the folder and the file, foreign keys off, WAL journal and a
+// busy timeout so a second process can share the file.
+// PostgreSQL: connects with Qt's driver (password from `where`, else libpq's
+// PGPASSWORD / ~/.pgpass), UTF-8, dates without time zone.
+// An error with the driver's message when it cannot be opened.
+Result<QSqlDatabase> openDatabase(const DatabaseLocation& where,
+                                  const QString& connectionName = QString::fromLatin1(kMainConnection));
+// A file path or a "postgresql://" URL (see DatabaseLocation::parse).
+Result<QSqlDatabase> openDatabase(const QString& pathOrUrl,
+                                  const QString& connectionName = QString::fromLatin1(kMainConnection));
+
+// Opens a separate short-lived connection, runs "select 1" and closes it:
+// ok, or the server's message.
+Status testConnection(const DatabaseLocation& where);
+
+// True when the connection's driver is PostgreSQL's.
+bool isPostgres(const QSqlDatabase& db);
 
 }  // namespace qhs::data

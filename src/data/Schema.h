@@ -4,17 +4,21 @@
 // database, bringing an older one up to date, the maintenance lists, the
 // exchange files and the dataset adapters all read this one registry.
 //
-// Storage of each kind in SQLite (see also platform/DbValue.h):
-//   counter   INTEGER PRIMARY KEY AUTOINCREMENT (keys are never reused)
-//   integer   INTEGER
-//   double    REAL
-//   text n    TEXT   (the width n is kept here; SQLite does not enforce it)
-//   memo      TEXT
-//   date/time TEXT   "yyyy-MM-dd HH:mm:ss"
-//   yes/no    INTEGER 0/1
-//   picture   BLOB
+// Storage of each kind (see also platform/DbValue.h):
+//             SQLite                               PostgreSQL
+//   counter   INTEGER PRIMARY KEY AUTOINCREMENT    bigint identity primary key (keys never reused)
+//   integer   INTEGER                              bigint
+//   double    REAL                                 double precision
+//   text n    TEXT (the width n is kept here)      text (neither engine enforces the width)
+//   memo      TEXT                                 text
+//   date/time TEXT "yyyy-MM-dd HH:mm:ss"           timestamp(0) without time zone
+//   yes/no    INTEGER 0/1                          bigint 0/1 (the program compares with 0/1)
+//   picture   BLOB                                 bytea
+// On PostgreSQL the names are created in lower case, so the program's
+// unquoted names find them.
 
 #include "platform/Result.h"
+#include "platform/SqlDialect.h"
 
 #include <QList>
 #include <QSqlDatabase>
@@ -34,14 +38,16 @@ struct ColumnDef {
     bool primaryKey = false;  // counters, and tb_norma.ID (a key assigned by the data)
     QVariant defaultValue;    // invalid: no default
 
-    // "INTEGER", "REAL", "TEXT" or "BLOB": the declared type of the column.
-    QString sqlType() const;
+    // The declared type of the column: "INTEGER", "REAL", "TEXT" or "BLOB" on
+    // SQLite; "bigint", "double precision", "text", "timestamp(0)" or "bytea"
+    // on PostgreSQL.
+    QString sqlType(db::Engine engine = db::Engine::Sqlite) const;
     // The column's definition in CREATE TABLE, e.g. "ATIVO INTEGER DEFAULT 0".
-    QString definition() const;
-    // The definition used by ALTER TABLE ADD COLUMN: SQLite cannot add a
-    // NOT NULL column without a default, so such a column gets the empty
-    // value of its kind ('' or 0) as default when it has none of its own.
-    QString addDefinition() const;
+    QString definition(db::Engine engine = db::Engine::Sqlite) const;
+    // The definition used by ALTER TABLE ADD COLUMN: a NOT NULL column cannot
+    // be added without a default, so such a column gets the empty value of its
+    // kind ('' or 0) as default when it has none of its own.
+    QString addDefinition(db::Engine engine = db::Engine::Sqlite) const;
     bool isText() const { return type == ColumnType::Text || type == ColumnType::Memo; }
 };
 
@@ -62,7 +68,7 @@ struct TableDef {
     const ColumnDef* key() const;
     QStringList columnNames() const;
     // CREATE TABLE statement with every column.
-    QString createSql() const;
+    QString createSql(db::Engine engine = db::Engine::Sqlite) const;
 };
 
 // Every table of the working database, in creation order.
@@ -103,8 +109,11 @@ struct SchemaReport {
 // Brings the open database to the full layout of the registry in one run and
 // in one transaction: creates each missing table and index, adds each missing
 // column (ALTER TABLE ADD COLUMN, one by one), then runs schemaFixes().
-// A database already current is read once (one query over sqlite_master and
-// pragma_table_info) and left untouched. Columns that the database has and the
+// A database already current is read once (one query over the catalogue) and
+// left untouched. Two programs starting together on a new database do not
+// collide: the second waits for the first (SQLite's write lock, taken before
+// the catalogue is read again; an advisory lock on PostgreSQL) and finds the
+// work done. Columns that the database has and the
 // registry does not are left alone. On failure everything is rolled back and
 // the error carries the driver's message.
 Result<SchemaReport> ensureSchema(QSqlDatabase& db);

@@ -4,6 +4,7 @@
 // a new database and an upgraded one list their columns alike.
 
 #include "data/Schema.h"
+#include "platform/Dataset.h"
 
 #include <initializer_list>
 
@@ -853,6 +854,21 @@ QList<TableDef> buildTables()
     tables << spectrum("tb_vib_freq_f_ca", false, "ID_Com");
     tables << spectrum("tb_vib_freq_f_cb", false, "ID_Com");
 
+    // The registers that several desktops edit carry a row version, so that a
+    // save made over another desktop's newer save is refused (see Dataset).
+    for (TableDef& t : tables) {
+        static const QStringList versioned{
+            QStringLiteral("tb_empresa"),      QStringLiteral("tb_avaliado"),    QStringLiteral("tb_epi"),
+            QStringLiteral("tb_calibrador"),   QStringLiteral("tb_certaudio"),   QStringLiteral("tb_calibradorVib"),
+            QStringLiteral("tb_Maquinas"),     QStringLiteral("tb_equipamentos")};
+        if (versioned.contains(t.name, Qt::CaseInsensitive)) {
+            ColumnDef c;
+            c.name = QString::fromLatin1(kRowVersionField);
+            c.type = ColumnType::Integer;
+            c.defaultValue = 0;
+            t.columns << c;
+        }
+    }
     return tables;
 }
 

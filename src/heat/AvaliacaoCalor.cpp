@@ -1,4 +1,5 @@
 #include "heat/AvaliacaoCalor.h"
+#include "platform/SqlDialect.h"
 
 #include "heat/CalculoIBUTG.h"
 #include "heat/Transacao.h"
@@ -118,12 +119,13 @@ Result<qint64> novaAvaliacaoCalor(QSqlDatabase& db, const QDate& hoje)
     QSqlQuery q(db);
     QString erro;
     if (!executar(q,
-                  QStringLiteral("insert into tb_avaliacao (Tipo, DataInicio, DataFim, Inicio, Fim) values (?, ?, ?, ?, ?)"),
+                  db::returningKey(db, QStringLiteral("insert into tb_avaliacao (Tipo, DataInicio, DataFim, Inicio, Fim) "
+                                                      "values (?, ?, ?, ?, ?)")),
                   {QString::fromUtf8(kTipoIndividuo), db::fromDate(hoje), db::fromDate(hoje),
                    db::fromTime(QTime(8, 0)), db::fromTime(QTime(18, 0))},
                   &erro))
         return Status::error(QStringLiteral("Erro ao criar a avaliação: ") + erro);
-    return q.lastInsertId().toLongLong();
+    return db::insertedKey(q).toLongLong();
 }
 
 Status atualizarAvaliacaoCalor(QSqlDatabase& db, qint64 id, const QVariantMap& valores)

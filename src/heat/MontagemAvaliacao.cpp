@@ -1,4 +1,5 @@
 #include "heat/MontagemAvaliacao.h"
+#include "platform/SqlDialect.h"
 
 #include "heat/CalculoIBUTGDb.h"
 #include "heat/Transacao.h"
@@ -278,12 +279,12 @@ Result<qint64> criarAvaliacao(QSqlDatabase& db, const NovaAvaliacao& n)
             avaliador = a.value(0), tipoDocAvaliador = a.value(1), numDocAvaliador = a.value(2);
         }
         auto texto = [](const QString& s) { return s.isEmpty() ? QVariant() : QVariant(s); };
-        QSqlQuery ins = preparar(db, QStringLiteral(
+        QSqlQuery ins = preparar(db, db::returningKey(db, QStringLiteral(
                                          "insert into tb_avaliacao (Avaliado, Matricula, Depto, Cargo, Funcao, GrpHomogeneo, "
                                          "tipodoc_avaliado, numdoc_avaliado, EmpresaAvaliada, id_emp_avaliada, "
                                          "EmpresaAvaliadora, id_emp_avaliadora, Avaliador, tipodoc_avaliador, numdoc_avaliador, "
                                          "DataInicio, DataFim, norma, descanso, Regime, aclimatizado, IButton, UpdateData) "
-                                         "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+                                         "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")));
         executar(ins, {p.value(0), p.value(1), p.value(2), p.value(3), p.value(4), p.value(5).toString().toUpper(), p.value(6),
                        p.value(7), texto(empresaAvaliada),
                        n.idEmpresaAvaliada ? QVariant(*n.idEmpresaAvaliada) : QVariant(), texto(empresaAvaliadora),
@@ -291,7 +292,7 @@ Result<qint64> criarAvaliacao(QSqlDatabase& db, const NovaAvaliacao& n)
                        numDocAvaliador, db::fromDate(n.dataInicio), db::fromDate(n.dataFim), n.norma, texto(n.descanso),
                        texto(n.regime), texto(n.aclimatizado), texto(n.iButton),
                        db::fromDateTime(QDateTime::currentDateTime())});
-        const qint64 id = ins.lastInsertId().toLongLong();
+        const qint64 id = db::insertedKey(ins).toLongLong();
         QString erro;
         if (!tr.confirmar(&erro))
             return erroBanco(QStringLiteral("criar a avaliação"), erro);
@@ -396,10 +397,11 @@ Result<qint64> adicionarEvento(QSqlDatabase& db, qint64 idAvaliacao, const QStri
             if (e >= 0 && s >= 0 && horariosSobrepostos(horaE, horaS, e, s))
                 throw Recusa(Status::warning(QString::fromUtf8(kMsgEventoIncompativel)));
         }
-        QSqlQuery ins = preparar(db, QStringLiteral("insert into tb_avind (ID_Avaliacao, DataE, DataS, HoraE, HoraS, "
-                                                    "NSerieRegua, capuz) values (?, ?, ?, ?, ?, ?, 0)"));
+        QSqlQuery ins = preparar(db, db::returningKey(db, QStringLiteral("insert into tb_avind (ID_Avaliacao, DataE, DataS, "
+                                                                         "HoraE, HoraS, NSerieRegua, capuz) values "
+                                                                         "(?, ?, ?, ?, ?, ?, 0)")));
         executar(ins, {idAvaliacao, db::fromDate(data), db::fromDate(data), horaBanco(horaE), horaBanco(horaS), regua});
-        const qint64 id = ins.lastInsertId().toLongLong();
+        const qint64 id = db::insertedKey(ins).toLongLong();
         const int n = executaMontagem(db, id, idAvaliacao, norma && norma->fahrenheit());
         if (n == 0)
             throw Recusa(Status::warning(QStringLiteral("Nenhuma leitura da régua %1 em %2 entre %3 e %4.")

@@ -1,4 +1,5 @@
 #include "noise/DosStore.h"
+#include "platform/SqlDialect.h"
 
 #include "platform/DbValue.h"
 
@@ -61,10 +62,11 @@ struct StoreError {
 // One prepared INSERT reused for every row of its table.
 class Inserter {
 public:
-    Inserter(QSqlDatabase& db, const QString& table, const QStringList& columns) : m_q(db), m_table(table)
+    Inserter(QSqlDatabase& db, const QString& table, const QStringList& columns, bool wantKey = false)
+        : m_q(db), m_table(table)
     {
         m_q.setForwardOnly(true);
-        if (!m_q.prepare(insertSql(table, columns)))
+        if (!m_q.prepare(wantKey ? db::returningKey(db, insertSql(table, columns)) : insertSql(table, columns)))
             throw StoreError{QStringLiteral("erro ao preparar a gravacao em %1: %2").arg(table, m_q.lastError().text())};
     }
     QSqlQuery& q() { return m_q; }
@@ -97,7 +99,7 @@ qint64 writeHeader(QSqlDatabase& db, const DosHeader& h)
         QStringLiteral("AJValorUltimoAjuste"), QStringLiteral("AJData"), QStringLiteral("AJHora"),
         QStringLiteral("AJAjustado"),   QStringLiteral("DataCalibracao"), QStringLiteral("interDL"),
         QStringLiteral("NivelBat"),     QStringLiteral("AnaliseFreq")};
-    Inserter ins(db, QStringLiteral("tb_dos_cab"), cols);
+    Inserter ins(db, QStringLiteral("tb_dos_cab"), cols, true);
     QSqlQuery& q = ins.q();
     int i = 0;
     q.bindValue(i++, txt(h.modelo));
@@ -130,7 +132,7 @@ qint64 writeHeader(QSqlDatabase& db, const DosHeader& h)
     q.bindValue(i++, dbl(h.nivelBat));
     q.bindValue(i++, integer(h.analiseFreq));
     ins.exec(1);
-    const QVariant id = q.lastInsertId();
+    const QVariant id = db::insertedKey(q);
     if (!id.isValid() || id.isNull())
         throw StoreError{QString::fromLatin1(kDosErrNoHeaderId)};
     bool ok = false;

@@ -1,5 +1,7 @@
 #include "platform/Dataset.h"
 
+#include "platform/SqlDialect.h"
+
 #include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -394,36 +396,60 @@ bool Dataset::post()
         vals << row[i];
     }
     QSqlQuery q(m_db);
+    const db::Engine engine = db::engineOf(m_db);
+    const auto name = [engine](const QString& n) { return db::quoteName(engine, n); };
     if (m_state == State::Edit) {
         if (keyIdx < 0) {
             m_lastError = QStringLiteral("O conjunto de dados %1 não tem a chave %2").arg(m_name, m_keyField);
             return false;
         }
         if (!cols.isEmpty()) {
+            // Optimistic check against another desktop's save of the same row:
+            // the row version read with the row must still be the stored one.
+            const int verIdx = fieldIndex(QString::fromLatin1(kRowVersionField));
             QStringList sets;
             for (const QString& c : cols)
-                sets << QStringLiteral("\"%1\" = ?").arg(c);
-            q.prepare(QStringLiteral("UPDATE \"%1\" SET %2 WHERE \"%3\" = ?").arg(table, sets.join(u", "), m_keyField));
+                sets << name(c) + QStringLiteral(" = ?");
+            QString where = name(m_keyField) + QStringLiteral(" = ?");
+            if (verIdx >= 0) {
+                const QString v = name(QString::fromLatin1(kRowVersionField));
+                sets << QStringLiteral("%1 = coalesce(%1, 0) + 1").arg(v);
+                where += QStringLiteral(" AND coalesce(%1, 0) = ?").arg(v);
+            }
+            q.prepare(QStringLiteral("UPDATE %1 SET %2 WHERE %3").arg(name(table), sets.join(u", "), where));
             for (const QVariant& v : vals)
                 q.addBindValue(v);
             q.addBindValue(m_editBuffer[keyIdx]);
+            if (verIdx >= 0)
+                q.addBindValue(m_editBuffer[verIdx].toLongLong());
             if (!q.exec()) {
                 m_lastError = q.lastError().text();
                 return false;
+            }
+            if (verIdx >= 0) {
+                if (q.numRowsAffected() == 0) {
+                    m_lastError = QString::fromUtf8(kRowChangedMessage);
+                    return false;
+                }
+                row[verIdx] = m_editBuffer[verIdx].toLongLong() + 1;
             }
         }
     } else {
         QString sql;
         if (cols.isEmpty()) {
-            sql = QStringLiteral("INSERT INTO \"%1\" DEFAULT VALUES").arg(table);
+            sql = QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(name(table));
         } else {
             QStringList quoted, marks;
             for (const QString& c : cols) {
-                quoted << QStringLiteral("\"%1\"").arg(c);
+                quoted << name(c);
                 marks << QStringLiteral("?");
             }
-            sql = QStringLiteral("INSERT INTO \"%1\" (%2) VALUES (%3)").arg(table, quoted.join(u", "), marks.join(u", "));
+            sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(name(table), quoted.join(u", "), marks.join(u", "));
         }
+        // PostgreSQL gives the stored row back at once; SQLite is asked for it
+        // by its row id. Either way the key and the column defaults come back.
+        if (engine == db::Engine::Postgres)
+            sql += QStringLiteral(" RETURNING *");
         q.prepare(sql);
         for (const QVariant& v : vals)
             q.addBindValue(v);
@@ -431,17 +457,21 @@ bool Dataset::post()
             m_lastError = q.lastError().text();
             return false;
         }
-        // Read the stored row back: the key and the column defaults.
-        const QVariant id = q.lastInsertId();
         QSqlQuery back(m_db);
-        back.prepare(QStringLiteral("SELECT * FROM \"%1\" WHERE rowid = ?").arg(table));
-        back.addBindValue(id);
-        if (back.exec() && back.next()) {
-            const QSqlRecord rec = back.record();
+        QSqlQuery* stored = &q;
+        QVariant id;
+        if (engine == db::Engine::Sqlite) {
+            id = q.lastInsertId();
+            back.prepare(QStringLiteral("SELECT * FROM %1 WHERE rowid = ?").arg(name(table)));
+            back.addBindValue(id);
+            stored = back.exec() ? &back : nullptr;
+        }
+        if (stored && stored->next()) {
+            const QSqlRecord rec = stored->record();
             for (int i = 0; i < rec.count(); ++i) {
                 const int f = fieldIndex(rec.fieldName(i));
                 if (f >= 0)
-                    row[f] = back.value(i);
+                    row[f] = stored->value(i);
             }
         } else if (keyIdx >= 0) {
             row[keyIdx] = id;
@@ -471,7 +501,9 @@ bool Dataset::remove()
         return false;
     }
     QSqlQuery q(m_db);
-    q.prepare(QStringLiteral("DELETE FROM \"%1\" WHERE \"%2\" = ?").arg(tableName(), m_keyField));
+    const db::Engine engine = db::engineOf(m_db);
+    q.prepare(QStringLiteral("DELETE FROM %1 WHERE %2 = ?")
+                  .arg(db::quoteName(engine, tableName()), db::quoteName(engine, m_keyField)));
     q.addBindValue(m_rows[size_t(r)][keyIdx]);
     if (!q.exec()) {
         m_lastError = q.lastError().text();

@@ -19,6 +19,12 @@
 
 namespace qhs {
 
+// A table that has this column is saved with a row-version check: a save made
+// from a row that another desktop saved in the meantime is refused with
+// kRowChangedMessage (and nothing written), instead of silently overwriting.
+inline constexpr const char* kRowVersionField = "VERSAO_REG";
+inline constexpr const char* kRowChangedMessage = "O registro foi alterado por outro usuário";
+
 class Dataset : public QObject {
     Q_OBJECT
 public:

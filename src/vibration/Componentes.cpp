@@ -1,4 +1,5 @@
 #include "vibration/Componentes.h"
+#include "platform/SqlDialect.h"
 
 #include "platform/DbValue.h"
 #include "platform/SqliteCursor.h"
@@ -361,11 +362,11 @@ std::vector<VibPeriodo> gravarPeriodosDe(QSqlDatabase& db, qint64 idVib)
     std::vector<VibPeriodo> periodos = vibParearEventos(idVib, eventos);
     for (VibPeriodo& p : periodos) {
         QSqlQuery ins = run(db,
-                            QStringLiteral("insert into tb_vib_eve_c (ID_Vib, Data1, Hora1, Origem1, Data2, Hora2, "
-                                           "Origem2, Selecao) values (?, ?, ?, ?, ?, ?, ?, ?)"),
+                            db::returningKey(db, QStringLiteral("insert into tb_vib_eve_c (ID_Vib, Data1, Hora1, Origem1, "
+                                                                "Data2, Hora2, Origem2, Selecao) values (?, ?, ?, ?, ?, ?, ?, ?)")),
                             {idVib, db::fromDate(p.data1), db::fromTime(p.hora1), p.origem1, db::fromDate(p.data2),
                              db::fromTime(p.hora2), p.origem2, QStringLiteral("0")});
-        p.id = ins.lastInsertId().toLongLong();
+        p.id = db::insertedKey(ins).toLongLong();
     }
     return periodos;
 }
@@ -637,13 +638,14 @@ Result<qint64> adicionarComponente(QSqlDatabase& db, qint64 idVib, VibCanal cana
         }
 
         QSqlQuery comp = run(db,
-                             QStringLiteral("insert into %1 (ID_Vib, Componente, TempoExp, NRep, TempoTotalExp, NCiclo, "
-                                            "TempoExpTotJornada, AREP, VDVjix, VDVjiy, VDVjiz, VDVexpjix, VDVexpjiy, "
-                                            "VDVexpjiz) values (?, ?, ?, ?, ?, ?, ?, 0, 0, 0, 0, 0, 0, 0)")
-                                 .arg(tabelaComp(canal)),
+                             db::returningKey(db, QStringLiteral("insert into %1 (ID_Vib, Componente, TempoExp, NRep, "
+                                                                 "TempoTotalExp, NCiclo, TempoExpTotJornada, AREP, VDVjix, "
+                                                                 "VDVjiy, VDVjiz, VDVexpjix, VDVexpjiy, VDVexpjiz) values "
+                                                                 "(?, ?, ?, ?, ?, ?, ?, 0, 0, 0, 0, 0, 0, 0)")
+                                                      .arg(tabelaComp(canal))),
                              {idVib, dados.nome, durationToDb(dados.tempoExp), dados.nRep, durationToDb(0), dados.nCiclo,
                               durationToDb(0)});
-        idCom = comp.lastInsertId().toLongLong();
+        idCom = db::insertedKey(comp).toLongLong();
 
         QStringList cols{QStringLiteral("ID_Com"), QStringLiteral("Seq"), QStringLiteral("ID_VIB"),
                          QStringLiteral("Data"), QStringLiteral("Hora"), QStringLiteral("NivelBat"), QStringLiteral("ATIVO")};

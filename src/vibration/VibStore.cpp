@@ -1,5 +1,7 @@
 #include "vibration/VibStore.h"
+#include "platform/SqlDialect.h"
 
+#include "data/Schema.h"
 #include "platform/DbValue.h"
 #include "platform/SqliteCursor.h"
 
@@ -48,7 +50,9 @@ class Insert {
 public:
     Insert(QSqlDatabase& db, const QString& table, const QStringList& columns) : m_q(db), m_table(table)
     {
-        if (!m_q.prepare(insertSql(table, columns)))
+        const data::TableDef* def = data::findTable(table);
+        const bool keyed = def && def->key() && def->key()->type == data::ColumnType::Counter;
+        if (!m_q.prepare(keyed ? db::returningKey(db, insertSql(table, columns), def->key()->name) : insertSql(table, columns)))
             throw StoreError(QStringLiteral("%1: %2").arg(table, m_q.lastError().text()).toStdString());
         m_q.setForwardOnly(true);
     }
@@ -59,7 +63,7 @@ public:
             m_q.bindValue(i, values[i]);
         if (!m_q.exec())
             throw StoreError(QStringLiteral("%1: %2").arg(m_table, m_q.lastError().text()).toStdString());
-        return m_q.lastInsertId().toLongLong();
+        return db::insertedKey(m_q).toLongLong();
     }
 
 private:

@@ -8,6 +8,7 @@
 #include "data/Schema.h"
 #include "platform/Dialogs.h"
 #include "platform/Shell.h"
+#include "TestEngine.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -32,7 +33,7 @@ protected:
     void SetUp() override
     {
         dlg = &installScriptedDialogs();
-        db = data::openDatabase(scratch.file(QStringLiteral("Database/ibugttalvern.db")), QStringLiteral("app-test")).value();
+        db = data::openDatabase(qhs::test::localDoBanco(scratch.file(QStringLiteral("Database/ibugttalvern.db"))), QStringLiteral("app-test")).value();
         dm = std::make_unique<data::DM>(db);
         form = std::make_unique<Tfrmmenu>(dm.get());
     }

@@ -6,6 +6,7 @@
 #include "data/DM.h"
 #include "data/Database.h"
 #include "platform/Dialogs.h"
+#include "TestEngine.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -24,7 +25,7 @@ protected:
     void SetUp() override
     {
         installScriptedDialogs();
-        db = data::openDatabase(scratch.file(QStringLiteral("Database/ibugttalvern.db")), QStringLiteral("wiring")).value();
+        db = data::openDatabase(qhs::test::localDoBanco(scratch.file(QStringLiteral("Database/ibugttalvern.db"))), QStringLiteral("wiring")).value();
         dm = std::make_unique<data::DM>(db);
         form = std::make_unique<Tfrmmenu>(dm.get());
         app::registerScreens(*form);

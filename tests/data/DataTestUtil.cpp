@@ -3,6 +3,7 @@
 #include "TestSupport.h"
 #include "data/Database.h"
 #include "data/SqlScript.h"
+#include "TestEngine.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -18,7 +19,7 @@ int g_serial = 0;
 TestDb::TestDb(const QString& path)
     : m_path(path), m_connection(QStringLiteral("test-db-%1").arg(++g_serial))
 {
-    Result<QSqlDatabase> db = qhs::data::openDatabase(path, m_connection);
+    Result<QSqlDatabase> db = qhs::data::openDatabase(qhs::test::localDoBanco(path), m_connection);
     EXPECT_TRUE(db.isOk()) << qPrintable(db.message());
     if (db)
         m_db = *db;

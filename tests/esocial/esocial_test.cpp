@@ -104,7 +104,7 @@ protected:
         QTextStream o(&s.out), e(&s.err);
         const QString base = dir.file(QStringLiteral("t.db"));
         cli::Context ctx{base, &o, &e};
-        s.codigo = cli::runCommandLine(QStringList{QStringLiteral("--db"), base} + palavras, ctx);
+        s.codigo = cli::runCommandLine(qhs::test::mapDbArgs(QStringList{QStringLiteral("--db"), base} + palavras), ctx);
         o.flush();
         e.flush();
         return s;

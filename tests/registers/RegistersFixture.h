@@ -9,6 +9,7 @@
 #include "platform/Dialogs.h"
 #include "registers/Pickers.h"
 #include "registers/Pictures.h"
+#include "TestEngine.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -26,7 +27,7 @@ protected:
     {
         static int n = 0;
         m_conn = QStringLiteral("registers_test_%1").arg(++n);
-        db = qhs::data::openDatabase(scratch.file(QStringLiteral("Database/ibugttalvern.db")), m_conn).value();
+        db = qhs::data::openDatabase(qhs::test::localDoBanco(scratch.file(QStringLiteral("Database/ibugttalvern.db"))), m_conn).value();
         ASSERT_TRUE(qhs::data::ensureSchema(db).isOk());
         dm = std::make_unique<qhs::data::DM>(db);
         dlg = &qhs::installScriptedDialogs();

@@ -21,7 +21,7 @@ inline CliRun runCli(const QStringList& args, int timeoutMs = 60000,
 {
     QProcess p;
     p.setProcessEnvironment(env);
-    p.start(simulatorProgram(), args);
+    p.start(simulatorProgram(), mapDbArgs(args));
     CliRun r;
     if (!p.waitForFinished(timeoutMs)) {
         p.kill();

@@ -4,6 +4,8 @@
 
 #include "data/Database.h"
 #include "data/Schema.h"
+#include "TestEngine.h"
+#include "platform/SqlDialect.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -17,7 +19,7 @@ namespace qhs::test {
 inline QSqlDatabase novoBanco(const QString& arquivo,
                               const QString& conexao = QString::fromLatin1(data::kMainConnection))
 {
-    Result<QSqlDatabase> db = data::openDatabase(arquivo, conexao);
+    Result<QSqlDatabase> db = data::openDatabase(localDoBanco(arquivo), conexao);
     if (!db) {
         ADD_FAILURE() << db.message().toStdString();
         return {};
@@ -36,12 +38,14 @@ inline qint64 inserir(QSqlDatabase& db, const QString& tabela, const QVariantMap
         marcas << QStringLiteral("?");
     }
     QSqlQuery q(db);
-    q.prepare(QStringLiteral("insert into %1 (%2) values (%3)").arg(tabela, cols.join(u','), marcas.join(u',')));
+    const QString sql = QStringLiteral("insert into %1 (%2) values (%3)").arg(tabela, cols.join(u','), marcas.join(u','));
+    const data::TableDef* def = data::findTable(tabela);
+    q.prepare(def && def->key() ? db::returningKey(db, sql, def->key()->name) : sql);
     for (auto it = v.begin(); it != v.end(); ++it)
         q.addBindValue(it.value());
     if (!q.exec())
         ADD_FAILURE() << "insert " << tabela.toStdString() << ": " << q.lastError().text().toStdString();
-    return q.lastInsertId().toLongLong();
+    return db::insertedKey(q).toLongLong();
 }
 
 }  // namespace qhs::test

@@ -23,6 +23,28 @@ QString simulatorProgram()
     return QCoreApplication::applicationDirPath() + QStringLiteral("/qhs-cli");
 }
 
+namespace {
+DbArgMapper g_dbArgMapper = nullptr;
+}
+
+void setDbArgMapper(DbArgMapper mapper)
+{
+    g_dbArgMapper = mapper;
+}
+
+QStringList mapDbArgs(const QStringList& args)
+{
+    QStringList out = args;
+    if (!g_dbArgMapper)
+        return out;
+    for (qsizetype i = 0; i + 1 < out.size(); ++i)
+        if (out[i] == QStringLiteral("--db")) {
+            out[i + 1] = g_dbArgMapper(out[i + 1]);
+            ++i;
+        }
+    return out;
+}
+
 ScratchDir::ScratchDir() : m_previous(QDir::currentPath())
 {
     QDir::setCurrent(m_dir.path());

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QSqlDatabase>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <memory>
 
@@ -16,6 +17,13 @@ QString sourceDir();
 QString fixture(const QString& name);
 // The simulator executable (qhs-cli), from QHS_SIM.
 QString simulatorProgram();
+
+// Command-line words for qhs-cli with the database after "--db" turned into
+// the test engine's (a file stays a file under SQLite; see TestEngine.h,
+// which installs the mapping in every test program that includes it).
+using DbArgMapper = QString (*)(const QString&);
+void setDbArgMapper(DbArgMapper mapper);
+QStringList mapDbArgs(const QStringList& args);
 
 // A temporary folder made current for the test's lifetime; the previous
 // current folder is restored on destruction.

@@ -11,6 +11,7 @@
 #include "heat/CalorvaDownload.h"
 #include "heat/CalorvaModem.h"
 #include "tools/sim/CalorvaSim.h"
+#include "TestEngine.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -39,7 +40,7 @@ struct Bancada {
     {
         static int n = 0;
         conexao = QStringLiteral("heat_e2e_%1").arg(++n);
-        db = data::openDatabase(pasta.file(QStringLiteral("Database/ibugttalvern.db")), conexao).value();
+        db = data::openDatabase(qhs::test::localDoBanco(pasta.file(QStringLiteral("Database/ibugttalvern.db"))), conexao).value();
         EXPECT_TRUE(data::ensureSchema(db).isOk());
         sim = std::make_unique<sim::CalorvaSimHost>(std::move(cfg));
         EXPECT_TRUE(sim->ok()) << sim->error().toStdString();
@@ -284,7 +285,7 @@ TEST(CalorvaE2E, ComandosDaLinhaDeComando)
 TEST(CalorvaE2E, ImportacaoDeCopiaPeloNome)
 {
     test::ScratchDir pasta;
-    auto db = data::openDatabase(pasta.file(QStringLiteral("x.db")), QStringLiteral("heat_e2e_txt")).value();
+    auto db = data::openDatabase(qhs::test::localDoBanco(pasta.file(QStringLiteral("x.db"))), QStringLiteral("heat_e2e_txt")).value();
     ASSERT_TRUE(data::ensureSchema(db).isOk());
     auto escrever = [&](const QString& nome, const QStringList& linhas) {
         QFile f(pasta.file(nome));

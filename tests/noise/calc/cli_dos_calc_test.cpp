@@ -2,6 +2,7 @@
 // written by the test.
 
 #include "CalcTestSupport.h"
+#include "TestEngine.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -41,7 +42,7 @@ protected:
     Saida rodar(const QStringList& args)
     {
         QProcess p;
-        p.start(qhs::test::simulatorProgram(), QStringList{QStringLiteral("--db"), arquivo} + args);
+        p.start(qhs::test::simulatorProgram(), qhs::test::mapDbArgs(QStringList{QStringLiteral("--db"), arquivo} + args));
         Saida s;
         if (!p.waitForFinished(20000)) {
             ADD_FAILURE() << "qhs-cli did not finish";

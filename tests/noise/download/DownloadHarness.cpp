@@ -2,6 +2,7 @@
 
 #include "data/Database.h"
 #include "data/Schema.h"
+#include "TestEngine.h"
 
 #include <QDir>
 #include <QSqlQuery>
@@ -21,7 +22,7 @@ DownloadHarness::DownloadHarness(sim::SimConfig cfg, double clockFactor)
 {
     static int counter = 0;
     m_connection = QStringLiteral("download_test_%1").arg(++counter);
-    db = data::openDatabase(m_scratch.file(QStringLiteral("Database/ibugttalvern.db")), m_connection).value();
+    db = data::openDatabase(qhs::test::localDoBanco(m_scratch.file(QStringLiteral("Database/ibugttalvern.db"))), m_connection).value();
     EXPECT_TRUE(data::ensureSchema(db).isOk());
     sim = std::make_unique<sim::SimHost>(std::move(cfg));
     if (clockFactor != 1.0)

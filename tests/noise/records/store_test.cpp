@@ -5,6 +5,7 @@
 #include "data/Database.h"
 #include "data/Schema.h"
 #include "noise/DosStore.h"
+#include "TestEngine.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -21,7 +22,7 @@ class DosStoreTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        m_db = qhs::data::openDatabase(m_dir.file(QStringLiteral("t.db")), QStringLiteral("dos-store-test")).value();
+        m_db = qhs::data::openDatabase(qhs::test::localDoBanco(m_dir.file(QStringLiteral("t.db"))), QStringLiteral("dos-store-test")).value();
         ASSERT_TRUE(qhs::data::ensureSchema(m_db).isOk());
     }
     void TearDown() override

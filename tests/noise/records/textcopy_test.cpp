@@ -5,6 +5,7 @@
 #include "data/Database.h"
 #include "data/Schema.h"
 #include "noise/DosTextCopy.h"
+#include "TestEngine.h"
 
 #include <QDir>
 #include <QFile>
@@ -34,7 +35,7 @@ class DosTextCopyTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        m_db = qhs::data::openDatabase(m_dir.file(QStringLiteral("t.db")), QStringLiteral("dos-txt-test")).value();
+        m_db = qhs::data::openDatabase(qhs::test::localDoBanco(m_dir.file(QStringLiteral("t.db"))), QStringLiteral("dos-txt-test")).value();
         ASSERT_TRUE(qhs::data::ensureSchema(m_db).isOk());
     }
     void TearDown() override
@@ -158,7 +159,7 @@ TEST(DosImportTxtCommand, PrintsNumberAndIdOrFails)
     const QString db = dir.file(QStringLiteral("cli.db"));
     auto run = [&](const QStringList& args, QString* out, QString* err) {
         QProcess p;
-        p.start(simulatorProgram(), QStringList{QStringLiteral("--db"), db} + args);
+        p.start(simulatorProgram(), qhs::test::mapDbArgs(QStringList{QStringLiteral("--db"), db} + args));
         EXPECT_TRUE(p.waitForFinished(15000));
         *out = QString::fromUtf8(p.readAllStandardOutput());
         *err = QString::fromUtf8(p.readAllStandardError());

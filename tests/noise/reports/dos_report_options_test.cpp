@@ -9,6 +9,7 @@
 #include "noise/reports/DosReportOptions.h"
 #include "platform/Formats.h"
 #include "platform/Numeric.h"
+#include "TestEngine.h"
 
 #include <QSqlQuery>
 #include <map>
@@ -25,7 +26,7 @@ class BancoRelatorio : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        db = qhs::data::openDatabase(dir.file(QStringLiteral("rel.db")), QStringLiteral("rel-opcoes")).value();
+        db = qhs::data::openDatabase(qhs::test::localDoBanco(dir.file(QStringLiteral("rel.db"))), QStringLiteral("rel-opcoes")).value();
         ASSERT_TRUE(qhs::data::ensureSchema(db).isOk());
     }
     void TearDown() override

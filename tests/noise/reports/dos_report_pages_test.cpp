@@ -8,6 +8,7 @@
 #include "data/Database.h"
 #include "data/Schema.h"
 #include "noise/reports/DosReport.h"
+#include "TestEngine.h"
 
 #include <QDir>
 #include <QFile>
@@ -29,7 +30,7 @@ class PaginasRelatorio : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        db = qhs::data::openDatabase(dir.file(QStringLiteral("rel.db")), QStringLiteral("rel-paginas")).value();
+        db = qhs::data::openDatabase(qhs::test::localDoBanco(dir.file(QStringLiteral("rel.db"))), QStringLiteral("rel-paginas")).value();
         ASSERT_TRUE(qhs::data::ensureSchema(db).isOk());
         amb.appDir = dir.file(QStringLiteral("app"));
         amb.pastaImagens = dir.path();

@@ -11,6 +11,7 @@
 #include "noise/screens/RelDosCheck.h"
 #include "platform/Dataset.h"
 #include "platform/Dialogs.h"
+#include "TestEngine.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -31,7 +32,7 @@ class TelaRelatorio : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        db = qhs::data::openDatabase(dir.file(QStringLiteral("rel.db")), QStringLiteral("rel-tela")).value();
+        db = qhs::data::openDatabase(qhs::test::localDoBanco(dir.file(QStringLiteral("rel.db"))), QStringLiteral("rel-tela")).value();
         ASSERT_TRUE(qhs::data::ensureSchema(db).isOk());
         dm = std::make_unique<qhs::data::DM>(db);
         dialogos = &qhs::installScriptedDialogs();

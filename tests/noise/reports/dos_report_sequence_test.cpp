@@ -6,6 +6,7 @@
 #include "data/Database.h"
 #include "data/Schema.h"
 #include "noise/reports/DosReportSequence.h"
+#include "TestEngine.h"
 
 #include <QSqlQuery>
 #include <gtest/gtest.h>
@@ -21,7 +22,7 @@ class SequenciaRelatorio : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        db = qhs::data::openDatabase(dir.file(QStringLiteral("rel.db")), QStringLiteral("rel-seq")).value();
+        db = qhs::data::openDatabase(qhs::test::localDoBanco(dir.file(QStringLiteral("rel.db"))), QStringLiteral("rel-seq")).value();
         ASSERT_TRUE(qhs::data::ensureSchema(db).isOk());
     }
     void TearDown() override

@@ -8,6 +8,7 @@
 #include "noise/screens/BaixaLogAcudose.h"
 #include "platform/Dialogs.h"
 #include "tools/sim/SimHost.h"
+#include "TestEngine.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -32,7 +33,7 @@ protected:
     void SetUp() override
     {
         dialogs = &installScriptedDialogs();
-        db = data::openDatabase(scratch.file(QStringLiteral("Database/ibugttalvern.db")), QStringLiteral("screen_dl")).value();
+        db = data::openDatabase(qhs::test::localDoBanco(scratch.file(QStringLiteral("Database/ibugttalvern.db"))), QStringLiteral("screen_dl")).value();
         ASSERT_TRUE(data::ensureSchema(db).isOk());
     }
     void TearDown() override

@@ -4,6 +4,7 @@
 #include "app/cli/Command.h"
 #include "data/Database.h"
 #include "vibration/VibCalculo.h"
+#include "TestEngine.h"
 
 #include <QFileInfo>
 #include <QTextStream>
@@ -32,7 +33,7 @@ protected:
         qhs::cli::Context ctx;
         ctx.out = &o;
         ctx.err = &e;
-        const int rc = qhs::cli::runCommandLine(QStringList{QStringLiteral("--db"), dir.file(QStringLiteral("v.db"))} + words, ctx);
+        const int rc = qhs::cli::runCommandLine(qhs::test::mapDbArgs(QStringList{QStringLiteral("--db"), dir.file(QStringLiteral("v.db"))} + words), ctx);
         o.flush();
         e.flush();
         return rc;

@@ -10,6 +10,7 @@
 #include "serial/Clock.h"
 #include "tools/sim/TremoraSim.h"
 #include "vibration/screens/BaixarLogTremora.h"
+#include "TestEngine.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -50,7 +51,7 @@ protected:
     void SetUp() override
     {
         dialogs = &installScriptedDialogs();
-        db = data::openDatabase(scratch.file(QStringLiteral("Database/ibugttalvern.db")), QStringLiteral("vib_tela")).value();
+        db = data::openDatabase(qhs::test::localDoBanco(scratch.file(QStringLiteral("Database/ibugttalvern.db"))), QStringLiteral("vib_tela")).value();
         ASSERT_TRUE(data::ensureSchema(db).isOk());
     }
     void TearDown() override

@@ -1,0 +1,149 @@
+#pragma once
+// The database engine the tests run against. Without QHS_TEST_PG every test
+// database is a SQLite file; with it (the URL of a throw-away PostgreSQL
+// cluster, e.g. "postgresql://postgres@/postgres?host=/tmp/qhs-pg") each test
+// file name stands for a database of its own on that server, created on first
+// use from a template that already holds the full layout.
+
+#include "data/Database.h"
+#include "data/Schema.h"
+#include "TestSupport.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QSet>
+#include <QFileInfo>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QString>
+#include <QUuid>
+#include <gtest/gtest.h>
+
+namespace qhs::test {
+
+inline QString servidorDeTeste()
+{
+    return qEnvironmentVariable("QHS_TEST_PG");
+}
+
+inline bool testandoPostgres()
+{
+    return !servidorDeTeste().isEmpty();
+}
+
+namespace detalhe {
+
+inline Status executarAdmin(const data::DatabaseLocation& onde, const QStringList& comandos)
+{
+    const QString nome = QStringLiteral("admin-") + QUuid::createUuid().toString(QUuid::Id128);
+    Status st = Status::ok();
+    {
+        Result<QSqlDatabase> db = data::openDatabase(onde, nome);
+        if (!db) {
+            st = db.status();
+        } else {
+            QSqlQuery q(*db);
+            for (const QString& c : comandos)
+                if (!q.exec(c)) {
+                    st = Status::error(c + QStringLiteral(": ") + q.lastError().text());
+                    break;
+                }
+            q.finish();
+            db->close();
+        }
+    }
+    QSqlDatabase::removeDatabase(nome);
+    return st;
+}
+
+// The template with the full layout, made once per cluster; the advisory lock
+// keeps two test programs from making it together.
+inline Status garantirModelo(const data::DatabaseLocation& base)
+{
+    static bool pronto = false;
+    if (pronto)
+        return Status::ok();
+    const QString nome = QStringLiteral("admin-modelo-") + QUuid::createUuid().toString(QUuid::Id128);
+    Status st = Status::ok();
+    {
+        Result<QSqlDatabase> admin = data::openDatabase(base, nome);
+        if (!admin)
+            return admin.status();
+        QSqlQuery q(*admin);
+        q.exec(QStringLiteral("SELECT pg_advisory_lock(7270072)"));
+        q.exec(QStringLiteral("SELECT 1 FROM pg_database WHERE datname = 'qhs_modelo' AND datistemplate"));
+        if (!q.next()) {
+            q.exec(QStringLiteral("DROP DATABASE IF EXISTS qhs_modelo"));
+            if (!q.exec(QStringLiteral("CREATE DATABASE qhs_modelo TEMPLATE template0 ENCODING 'UTF8'")))
+                st = Status::error(q.lastError().text());
+            if (st) {
+                data::DatabaseLocation modelo = base;
+                modelo.database = QStringLiteral("qhs_modelo");
+                const QString nm = nome + QStringLiteral("-m");
+                {
+                    Result<QSqlDatabase> m = data::openDatabase(modelo, nm);
+                    if (!m)
+                        st = m.status();
+                    else if (const Result<data::SchemaReport> r = data::ensureSchema(*m); !r)
+                        st = r.status();
+                    if (m)
+                        m->close();
+                }
+                QSqlDatabase::removeDatabase(nm);
+            }
+            if (st && !q.exec(QStringLiteral("ALTER DATABASE qhs_modelo WITH IS_TEMPLATE true")))
+                st = Status::error(q.lastError().text());
+        }
+        q.exec(QStringLiteral("SELECT pg_advisory_unlock(7270072)"));
+        q.finish();
+        admin->close();
+    }
+    QSqlDatabase::removeDatabase(nome);
+    pronto = st.isOk();
+    return st;
+}
+
+}  // namespace detalhe
+
+// Where the tests' database for `arquivo` lives: the file itself under SQLite;
+// under PostgreSQL the URL of a database named after the file's full path,
+// created (with the full layout) the first time it is asked for. The same
+// file gives the same database, so a test can hand it to a second connection
+// or to qhs-cli in another process.
+inline QString localDoBanco(const QString& arquivo)
+{
+    if (!testandoPostgres())
+        return arquivo;
+    const Result<data::DatabaseLocation> base = data::DatabaseLocation::parse(servidorDeTeste());
+    if (!base) {
+        ADD_FAILURE() << "QHS_TEST_PG: " << base.message().toStdString();
+        return arquivo;
+    }
+    const QString caminho = QFileInfo(arquivo).absoluteFilePath();
+    const QString nome = QStringLiteral("t_")
+                         + QString::fromLatin1(
+                               QCryptographicHash::hash(caminho.toUtf8(), QCryptographicHash::Sha1).toHex().left(20));
+    data::DatabaseLocation onde = *base;
+    onde.database = nome;
+    static QSet<QString> criados;
+    if (!criados.contains(nome)) {
+        if (Status st = detalhe::garantirModelo(*base); !st) {
+            ADD_FAILURE() << "modelo PostgreSQL: " << st.message().toStdString();
+            return arquivo;
+        }
+        // Another process of the same test may have made it already.
+        Status st = detalhe::executarAdmin(*base, {QStringLiteral("CREATE DATABASE %1 TEMPLATE qhs_modelo").arg(nome)});
+        if (!st && !st.message().contains(QStringLiteral("already exists")))
+            ADD_FAILURE() << "CREATE DATABASE: " << st.message().toStdString();
+        criados.insert(nome);
+        // The folder the test would have found its file in exists as well.
+        QDir().mkpath(QFileInfo(caminho).absolutePath());
+    }
+    return onde.toUrl();
+}
+
+// Every test program that can reach a test database hands qhs-cli the same
+// database as its own connections ("--db FILE" becomes the server's URL).
+inline const bool kMapeadorDeBancoInstalado = (setDbArgMapper(&localDoBanco), true);
+
+}  // namespace qhs::test
