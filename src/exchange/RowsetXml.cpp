@@ -6,6 +6,7 @@
 #include <QXmlStreamReader>
 
 #include <algorithm>
+#include <atomic>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -89,10 +90,17 @@ struct XmlColumn {
 
 class Reader {
 public:
-    explicit Reader(const QByteArray& bytes) : m_xml(bytes) {}
+    // fast: the rows of rs:data are read by FastRows when the file is laid
+    // out as expected (declined() tells when it was not, and nothing is kept).
+    Reader(const QByteArray& bytes, bool fast) : m_bytes(bytes), m_xml(bytes), m_fast(fast) {}
     Result<ExchangeTable> run();
+    bool declined() const { return m_declined; }
+    bool tookFastPath() const { return m_tookFast; }
 
 private:
+    friend class FastRows;
+    bool fastEligible(int depth) const;
+    qsizetype byteOffsetAfterToken() const;
     enum class Mode { Plain, Insert, Update, UpdateOriginal, Delete };
 
     bool fail(const QString& why)
@@ -112,7 +120,14 @@ private:
         return true;
     }
 
+    const QByteArray& m_bytes;
     QXmlStreamReader m_xml;
+    bool m_fast = false;
+    bool m_declined = false;
+    bool m_tookFast = false;
+    bool m_sawDtd = false;
+    QHash<QString, QString> m_rootNamespaces;  // prefix -> namespace name, declared on the root
+    QString m_rootName;                        // qualified
     QString m_error;
     QList<XmlColumn> m_cols;
     QHash<QString, int> m_byAttribute;  // attribute name -> table column
@@ -204,20 +219,516 @@ bool Reader::readRow(QList<QVariant>& row)
     return true;
 }
 
+// ---------------------------------------------------------------- fast rows
+//
+// The rows of rs:data read straight from the bytes, for files laid out as this
+// program and the installed base write them: z:row elements (attributes in any
+// order) separated by blanks, values with the five XML entities and numeric
+// character references, converted to their column's form on the spot. Anything
+// else (comments, CDATA, pending changes, other elements, text, attributes the
+// schema does not declare or with a prefix, raw tabs or line breaks in a value,
+// a value its column cannot take) declines, and the file is read again by the
+// general reader, which then gives its own result or message. Every read is
+// bounded by the end of the bytes.
+
+std::atomic<bool> crossCheck{false};
+std::atomic<int> crossCheckAgreements{0};
+std::atomic<int> crossCheckDifferences{0};
+
+bool isBlank(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+
+bool isAsciiNameStart(char c)
+{
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
+}
+
+bool isAsciiNameChar(char c)
+{
+    return isAsciiNameStart(c) || (c >= '0' && c <= '9') || c == '-' || c == '.';
+}
+
+// A character XML 1.0 admits.
+bool isXmlChar(char32_t u)
+{
+    return u == 0x9 || u == 0xA || u == 0xD || (u >= 0x20 && u <= 0xD7FF) || (u >= 0xE000 && u <= 0xFFFD)
+        || (u >= 0x10000 && u <= 0x10FFFF);
+}
+
+bool qualifiedNameIsAscii(const QByteArray& n)
+{
+    if (n.isEmpty() || !isAsciiNameStart(n[0]))
+        return false;
+    return std::all_of(n.begin(), n.end(), [](char c) { return isAsciiNameChar(c); });
+}
+
+class FastRows {
+public:
+    explicit FastRows(Reader& r) : m_r(r), m_p(r.m_bytes.constData()), m_end(r.m_bytes.constData() + r.m_bytes.size())
+    {
+    }
+    bool run();
+
+private:
+    bool setUp();
+    bool readRow();
+    bool readValue(QList<QVariant>& row, int col);
+    bool convert(QList<QVariant>& row, int col, const char* b, const char* e, bool plain);
+    bool general(QList<QVariant>& row, int col);
+    bool decode(const char* b, const char* e);
+    void skipBlanks()
+    {
+        while (m_p < m_end && isBlank(*m_p))
+            ++m_p;
+    }
+    bool take(const QByteArray& s)
+    {
+        if (m_end - m_p < s.size() || std::memcmp(m_p, s.constData(), size_t(s.size())) != 0)
+            return false;
+        m_p += s.size();
+        return true;
+    }
+    // "</name" blanks ">"
+    bool endTag(const QByteArray& name)
+    {
+        if (!take("</") || !take(name))
+            return false;
+        skipBlanks();
+        if (m_p >= m_end || *m_p != '>')
+            return false;
+        ++m_p;
+        return true;
+    }
+
+    Reader& m_r;
+    const char* m_p;
+    const char* m_end;
+    QList<QByteArray> m_names;  // column -> attribute name in UTF-8 (empty: not readable here)
+    QByteArray m_rowTag;        // "z:row" as the first row wrote it
+    QByteArray m_dataName;      // "rs:data"
+    QByteArray m_rootName;
+    QHash<QByteArray, bool> m_rowPrefixes;  // a prefix met -> its elements named "row" are rows
+    QList<qsizetype> m_seenIn;              // column -> the row that last gave it (duplicate attributes)
+    qsizetype m_rowNumber = 0;
+    QString m_text;  // a decoded value
+};
+
+bool FastRows::setUp()
+{
+    const QList<QString>& attr = m_r.m_attributeOf;
+    for (const QString& a : attr) {
+        const QByteArray u = a.toUtf8();
+        m_names.append(qualifiedNameIsAscii(u) ? u : QByteArray());
+    }
+    m_seenIn = QList<qsizetype>(attr.size(), -1);
+    m_dataName = m_r.m_xml.qualifiedName().toUtf8();
+    m_rootName = m_r.m_rootName.toUtf8();
+    const qsizetype at = m_r.byteOffsetAfterToken();
+    if (at < 0)
+        return false;
+    m_p += at;
+    return true;
+}
+
+bool FastRows::run()
+{
+    if (!setUp())
+        return false;
+    for (;;) {
+        skipBlanks();
+        if (m_p >= m_end || *m_p != '<')
+            return false;  // text, or the end of the bytes inside rs:data
+        if (m_end - m_p >= 2 && m_p[1] == '/')
+            break;
+        ++m_p;
+        if (!readRow())
+            return false;
+    }
+    // </rs:data> and the root's end tag, nothing after them but blanks.
+    if (!endTag(m_dataName))
+        return false;
+    skipBlanks();
+    if (!endTag(m_rootName))
+        return false;
+    skipBlanks();
+    return m_p == m_end;
+}
+
+// At the element's name, after "<".
+bool FastRows::readRow()
+{
+    const char* name = m_p;
+    while (m_p < m_end && !isBlank(*m_p) && *m_p != '/' && *m_p != '>')
+        ++m_p;
+    const qsizetype len = m_p - name;
+    if (m_rowTag.isEmpty() || len != m_rowTag.size() || std::memcmp(name, m_rowTag.constData(), size_t(len)) != 0) {
+        // A new tag: a row when its name is "row" in a namespace that is not the schema's or the rowset's.
+        const QByteArray tag(name, len);
+        const qsizetype colon = tag.indexOf(':');
+        const QByteArray prefix = colon < 0 ? QByteArray() : tag.left(colon);
+        const QByteArray local = colon < 0 ? tag : tag.mid(colon + 1);
+        if (local != "row" || (colon >= 0 && !qualifiedNameIsAscii(prefix)))
+            return false;
+        const auto ns = m_r.m_rootNamespaces.constFind(QString::fromLatin1(prefix));
+        if (ns == m_r.m_rootNamespaces.constEnd()) {
+            if (!prefix.isEmpty())
+                return false;  // an unbound prefix: the general reader's error
+        } else if (sameNamespace(*ns, kNsSchema) || sameNamespace(*ns, kNsRowset)) {
+            return false;
+        }
+        m_rowTag = tag;
+    }
+    if (qint64(m_r.m_table.rowCount() + 1) * std::max(1, m_r.m_table.columnCount()) > kMaxCells)
+        return false;
+    ++m_rowNumber;
+    QList<QVariant> row(m_r.m_table.columnCount());
+    int next = 0;  // attributes come in column order: look there first
+    for (;;) {
+        const bool blank = m_p < m_end && isBlank(*m_p);
+        skipBlanks();
+        if (m_p >= m_end)
+            return false;
+        if (*m_p == '/') {
+            if (m_end - m_p < 2 || m_p[1] != '>')
+                return false;
+            m_p += 2;
+            break;
+        }
+        if (*m_p == '>') {  // <z:row ...></z:row>
+            ++m_p;
+            skipBlanks();
+            if (!endTag(m_rowTag))
+                return false;
+            break;
+        }
+        if (!blank)
+            return false;  // attributes are separated by blanks
+        const char* a = m_p;
+        while (m_p < m_end && !isBlank(*m_p) && *m_p != '=' && *m_p != '/' && *m_p != '>')
+            ++m_p;
+        const qsizetype alen = m_p - a;
+        int col = -1;
+        const auto is = [&](int k) {
+            const QByteArray& n = m_names[k];
+            return !n.isEmpty() && n.size() == alen && std::memcmp(n.constData(), a, size_t(alen)) == 0;
+        };
+        for (int k = next; k < m_names.size() && col < 0; ++k)
+            if (is(k))
+                col = k;
+        for (int k = 0; k < next && col < 0; ++k)
+            if (is(k))
+                col = k;
+        if (col < 0 || m_seenIn[col] == m_rowNumber)
+            return false;  // undeclared (or prefixed) attribute, or one given twice
+        m_seenIn[col] = m_rowNumber;
+        next = col + 1;
+        skipBlanks();
+        if (m_p >= m_end || *m_p != '=')
+            return false;
+        ++m_p;
+        skipBlanks();
+        if (!readValue(row, col))
+            return false;
+    }
+    m_r.m_table.appendNormalizedRow(std::move(row));
+    return true;
+}
+
+// At the opening quote of a value.
+bool FastRows::readValue(QList<QVariant>& row, int col)
+{
+    if (m_p >= m_end || (*m_p != '"' && *m_p != '\''))
+        return false;
+    const char q = *m_p++;
+    const char* b = m_p;
+    bool plain = true;  // ASCII, no reference
+    while (m_p < m_end && *m_p != q) {
+        const unsigned char c = uchar(*m_p);
+        if (c < 0x20 || c == '<')
+            return false;  // raw tab or line break (normalised to a blank), control character, markup
+        if (c == '&' || c >= 0x80)
+            plain = false;
+        ++m_p;
+    }
+    if (m_p >= m_end)
+        return false;  // the bytes end inside the value
+    const char* e = m_p++;
+    return convert(row, col, b, e, plain);
+}
+
+// Decodes the value's bytes (UTF-8, entities, references) into m_text.
+bool FastRows::decode(const char* b, const char* e)
+{
+    m_text.resize(e - b);  // UTF-16 never needs more units than UTF-8 has bytes
+    char16_t* out = reinterpret_cast<char16_t*>(m_text.data());
+    char16_t* const start = out;
+    const auto put = [&](char32_t u) {
+        if (u >= 0x10000) {
+            *out++ = QChar::highSurrogate(u);
+            *out++ = QChar::lowSurrogate(u);
+        } else {
+            *out++ = char16_t(u);
+        }
+    };
+    const char* p = b;
+    while (p < e) {
+        const unsigned char c = uchar(*p);
+        if (c < 0x80 && c != '&') {
+            *out++ = c;
+            ++p;
+            continue;
+        }
+        if (c == '&') {
+            const char* semi = static_cast<const char*>(std::memchr(p, ';', size_t(std::min<qsizetype>(e - p, 12))));
+            if (!semi)
+                return false;
+            const QByteArrayView ref(p + 1, semi - p - 1);
+            if (ref == "lt")
+                *out++ = u'<';
+            else if (ref == "gt")
+                *out++ = u'>';
+            else if (ref == "amp")
+                *out++ = u'&';
+            else if (ref == "quot")
+                *out++ = u'"';
+            else if (ref == "apos")
+                *out++ = u'\'';
+            else if (ref.size() >= 2 && ref[0] == '#') {
+                const bool hex = ref[1] == 'x';
+                const qsizetype from = hex ? 2 : 1;
+                if (from >= ref.size())
+                    return false;
+                char32_t u = 0;
+                for (qsizetype i = from; i < ref.size(); ++i) {
+                    const char d = ref[i];
+                    int v;
+                    if (d >= '0' && d <= '9')
+                        v = d - '0';
+                    else if (hex && d >= 'a' && d <= 'f')
+                        v = d - 'a' + 10;
+                    else if (hex && d >= 'A' && d <= 'F')
+                        v = d - 'A' + 10;
+                    else
+                        return false;
+                    u = u * (hex ? 16 : 10) + char32_t(v);
+                    if (u > 0x10FFFF)
+                        return false;
+                }
+                if (!isXmlChar(u))
+                    return false;
+                put(u);
+            } else {
+                return false;  // an entity the predefined five do not cover
+            }
+            p = semi + 1;
+            continue;
+        }
+        // UTF-8, strictly: no overlong form, no surrogate, nothing beyond U+10FFFF.
+        int n;
+        char32_t u;
+        if ((c & 0xE0) == 0xC0) {
+            n = 1;
+            u = c & 0x1F;
+        } else if ((c & 0xF0) == 0xE0) {
+            n = 2;
+            u = c & 0x0F;
+        } else if ((c & 0xF8) == 0xF0) {
+            n = 3;
+            u = c & 0x07;
+        } else {
+            return false;
+        }
+        if (e - p <= n)
+            return false;
+        for (int i = 1; i <= n; ++i) {
+            const unsigned char d = uchar(p[i]);
+            if ((d & 0xC0) != 0x80)
+                return false;
+            u = (u << 6) | (d & 0x3F);
+        }
+        static constexpr char32_t least[] = {0, 0x80, 0x800, 0x10000};
+        if (u < least[n] || !isXmlChar(u))
+            return false;
+        put(u);
+        p += n + 1;
+    }
+    m_text.truncate(out - start);
+    return true;
+}
+
+// The general conversion of the decoded text; declines when it refuses.
+bool FastRows::general(QList<QVariant>& row, int col)
+{
+    std::optional<QVariant> v = parseValue(m_r.m_table.columns()[col].type, m_text);
+    if (!v)
+        return false;
+    row[col] = std::move(*v);
+    return true;
+}
+
+bool FastRows::convert(QList<QVariant>& row, int col, const char* b, const char* e, bool plain)
+{
+    const ColumnType type = m_r.m_table.columns()[col].type;
+    const qsizetype n = e - b;
+    if (type == ColumnType::Text) {
+        if (plain) {
+            row[col] = QVariant(QString::fromLatin1(b, n));
+            return true;
+        }
+        if (!decode(b, e))
+            return false;
+        row[col] = QVariant(QString(m_text));
+        return true;
+    }
+    if (plain) {
+        switch (type) {
+        case ColumnType::Integer: {
+            // -?[0-9]{1,18}: within 64 bits whatever the digits
+            const char* p = b + (n > 0 && *b == '-' ? 1 : 0);
+            if (e - p >= 1 && e - p <= 18 && std::all_of(p, e, [](char c) { return c >= '0' && c <= '9'; })) {
+                qlonglong v = 0;
+                for (const char* d = p; d < e; ++d)
+                    v = v * 10 + (*d - '0');
+                row[col] = QVariant(p != b ? -v : v);
+                return true;
+            }
+            break;
+        }
+        case ColumnType::Double: {
+            // -?[0-9]+(.[0-9]+)?([eE][+-]?[0-9]+)?, as the writer gives it
+            const char* p = b + (n > 0 && *b == '-' ? 1 : 0);
+            const auto digitsFrom = [&](const char* q) {
+                const char* s = q;
+                while (q < e && *q >= '0' && *q <= '9')
+                    ++q;
+                return q == s ? nullptr : q;
+            };
+            const char* q = n <= 32 ? digitsFrom(p) : nullptr;
+            if (q && q < e && *q == '.')
+                q = digitsFrom(q + 1);
+            if (q && q < e && (*q == 'e' || *q == 'E')) {
+                ++q;
+                if (q < e && (*q == '+' || *q == '-'))
+                    ++q;
+                q = digitsFrom(q);
+            }
+            if (q == e) {
+                double v = 0;
+                const std::from_chars_result r = std::from_chars(b, e, v);
+                // Zero, tiny and huge values are left to the general conversion (its underflow and overflow rules).
+                if (r.ec == std::errc() && r.ptr == e && std::isfinite(v)
+                    && std::fabs(v) >= std::numeric_limits<double>::min()) {
+                    row[col] = QVariant(v);
+                    return true;
+                }
+            }
+            break;
+        }
+        case ColumnType::Bool:
+            if (n == 1 && (*b == '0' || *b == '1')) {
+                row[col] = QVariant(*b == '1');
+                return true;
+            }
+            break;
+        case ColumnType::DateTime: {
+            // yyyy-mm-ddThh:mm:ss
+            static constexpr char shape[] = "dddd-dd-ddTdd:dd:dd";
+            bool fits = n == 19;
+            for (qsizetype i = 0; fits && i < 19; ++i)
+                fits = shape[i] == 'd' ? (b[i] >= '0' && b[i] <= '9') : b[i] == shape[i];
+            if (fits) {
+                const auto num = [&](int at, int len) {
+                    int v = 0;
+                    for (int i = 0; i < len; ++i)
+                        v = v * 10 + (b[at + i] - '0');
+                    return v;
+                };
+                const QDate d(num(0, 4), num(5, 2), num(8, 2));
+                const QTime t(num(11, 2), num(14, 2), num(17, 2));
+                if (d.isValid() && t.isValid()) {
+                    row[col] = QVariant(wallClock(d, t));
+                    return true;
+                }
+            }
+            break;
+        }
+        case ColumnType::Text: break;
+        }
+    }
+    if (!decode(b, e))
+        return false;
+    return general(row, col);
+}
+
+bool Reader::fastEligible(int depth) const
+{
+    if (depth != 2 || m_sawDtd || !m_xml.namespaceDeclarations().isEmpty() || m_rootName.isEmpty())
+        return false;
+    const QStringView enc = m_xml.documentEncoding();
+    if (!enc.isEmpty() && enc.compare(u"UTF-8", Qt::CaseInsensitive) != 0)
+        return false;
+    // UTF-16 or UTF-32 by their byte-order marks or their zero bytes.
+    if (m_bytes.size() < 4 || uchar(m_bytes[0]) == 0xFE || uchar(m_bytes[0]) == 0xFF || m_bytes[0] == 0
+        || m_bytes[1] == 0)
+        return false;
+    return true;
+}
+
+// Where the bytes of the token just read end, from the reader's count of
+// UTF-16 units; -1 unless they end with the rs:data start tag.
+qsizetype Reader::byteOffsetAfterToken() const
+{
+    qint64 units = m_xml.characterOffset();
+    const char* b = m_bytes.constData();
+    const qsizetype n = m_bytes.size();
+    qsizetype i = 0;
+    if (n >= 3 && std::memcmp(b, "\xEF\xBB\xBF", 3) == 0)
+        i = 3;  // the byte-order mark is not counted
+    while (units > 0 && i < n) {
+        const unsigned char c = uchar(b[i]);
+        const int len = c < 0x80 ? 1 : (c & 0xE0) == 0xC0 ? 2 : (c & 0xF0) == 0xE0 ? 3 : (c & 0xF8) == 0xF0 ? 4 : 0;
+        if (len == 0)
+            return -1;
+        i += len;
+        units -= len == 4 ? 2 : 1;
+    }
+    if (units != 0 || i > n || i < 2 || b[i - 1] != '>')
+        return -1;
+    const qsizetype lt = m_bytes.lastIndexOf('<', i - 1);
+    const QByteArray tag = m_xml.qualifiedName().toUtf8();
+    if (lt < 0 || n - lt - 1 < tag.size() || std::memcmp(b + lt + 1, tag.constData(), size_t(tag.size())) != 0)
+        return -1;
+    const char after = b[lt + 1 + tag.size()];
+    if (!isBlank(after) && after != '>')
+        return -1;  // also "<rs:data/>": the general reader has it
+    return i;
+}
+
 Result<ExchangeTable> Reader::run()
 {
     bool rootSeen = false, inSchema = false, inRowType = false, inData = false, schemaDone = false;
     int attributeDepth = 0;  // inside an AttributeType of the row
+    int depth = 0;           // of the element being read (the root is 1)
     Mode mode = Mode::Plain;
     std::optional<QList<QVariant>> original;  // the rs:original row of a pending update
     bool ok = true;
     while (ok && !m_xml.atEnd()) {
         const QXmlStreamReader::TokenType t = m_xml.readNext();
+        if (t == QXmlStreamReader::DTD)
+            m_sawDtd = true;
         if (t == QXmlStreamReader::StartElement) {
+            ++depth;
             const QStringView ns = m_xml.namespaceUri();
             const QStringView n = m_xml.name();
             if (!rootSeen) {
                 rootSeen = true;
+                if (m_fast) {
+                    m_rootName = m_xml.qualifiedName().toString();
+                    for (const QXmlStreamNamespaceDeclaration& d : m_xml.namespaceDeclarations())
+                        m_rootNamespaces.insert(d.prefix().toString(), d.namespaceUri().toString());
+                }
                 continue;
             }
             if (inData && n == u"row" && !sameNamespace(ns, kNsSchema) && !sameNamespace(ns, kNsRowset)) {
@@ -253,10 +764,19 @@ Result<ExchangeTable> Reader::run()
                 }
             } else if (sameNamespace(ns, kNsRowset)) {
                 if (n == u"data") {
-                    if (!schemaDone)
+                    if (!schemaDone) {
                         ok = fail(QStringLiteral("dados antes do esquema"));
-                    else
+                    } else {
                         inData = true;
+                        if (m_fast && mode == Mode::Plain && fastEligible(depth)) {
+                            if (FastRows(*this).run()) {
+                                m_tookFast = true;
+                                return std::move(m_table);
+                            }
+                            m_declined = true;  // read again by the general reader alone
+                            return Status::error(QStringLiteral("-"));
+                        }
+                    }
                 } else if (inData && n == u"insert") {
                     mode = Mode::Insert;
                 } else if (inData && n == u"update") {
@@ -269,6 +789,7 @@ Result<ExchangeTable> Reader::run()
                 }
             }
         } else if (t == QXmlStreamReader::EndElement) {
+            --depth;
             const QStringView ns = m_xml.namespaceUri();
             const QStringView n = m_xml.name();
             if (n == u"row") {
@@ -453,9 +974,77 @@ bool looksLikeXml(const QByteArray& bytes)
     return i < bytes.size() && bytes[i] == '<';
 }
 
-Result<ExchangeTable> readRowsetXml(const QByteArray& bytes)
+Result<ExchangeTable> readRowsetXml(const QByteArray& bytes, bool* tookFastPath)
 {
-    return Reader(bytes).run();
+    if (tookFastPath)
+        *tookFastPath = false;
+    {
+        Reader fast(bytes, true);
+        Result<ExchangeTable> t = fast.run();
+        if (!fast.declined()) {
+            if (fast.tookFastPath() && crossCheck.load(std::memory_order_relaxed)) {
+                Result<ExchangeTable> general = Reader(bytes, false).run();
+                if (!general || !sameTable(*t, *general)) {
+                    crossCheckDifferences.fetch_add(1);
+                    return Status::error(QStringLiteral("O leitor rápido de XML leu o arquivo de outro modo que o geral."));
+                }
+                crossCheckAgreements.fetch_add(1);
+            }
+            if (tookFastPath)
+                *tookFastPath = fast.tookFastPath();
+            return t;
+        }
+    }
+    return Reader(bytes, false).run();
+}
+
+Result<ExchangeTable> readRowsetXmlGeneral(const QByteArray& bytes)
+{
+    return Reader(bytes, false).run();
+}
+
+void setRowsetXmlCrossCheck(bool on)
+{
+    crossCheck.store(on);
+}
+
+CrossCheckCounts rowsetXmlCrossCheckCounts()
+{
+    return {crossCheckAgreements.load(), crossCheckDifferences.load()};
+}
+
+bool sameTable(const ExchangeTable& a, const ExchangeTable& b)
+{
+    if (a.columns() != b.columns() || a.rowCount() != b.rowCount())
+        return false;
+    for (int r = 0; r < a.rowCount(); ++r) {
+        const QList<QVariant>& x = a.row(r);
+        const QList<QVariant>& y = b.row(r);
+        if (x.size() != y.size())
+            return false;
+        for (qsizetype c = 0; c < x.size(); ++c) {
+            if (x[c].isValid() != y[c].isValid())
+                return false;
+            if (!x[c].isValid())
+                continue;
+            if (x[c].metaType() != y[c].metaType())
+                return false;
+            if (x[c].metaType().id() == QMetaType::Double) {
+                const double u = x[c].toDouble();
+                const double v = y[c].toDouble();
+                if (!(std::isnan(u) && std::isnan(v)) && std::memcmp(&u, &v, sizeof u) != 0)
+                    return false;
+            } else if (x[c].metaType().id() == QMetaType::QDateTime) {
+                const QDateTime u = x[c].toDateTime();
+                const QDateTime v = y[c].toDateTime();
+                if (u.date() != v.date() || u.time() != v.time() || u.timeSpec() != v.timeSpec())
+                    return false;
+            } else if (x[c] != y[c]) {
+                return false;
+            }
+        }
+    }
+    return true;
 }
 
 RowsetXmlWriter::RowsetXmlWriter(const QList<Column>& columns) : m_columns(columns), m_wide(columns.size(), false)

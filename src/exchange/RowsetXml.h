@@ -40,7 +40,28 @@ inline constexpr const char* kNsRow = "#RowsetSchema";
 // True when the bytes start (after a byte-order mark and blanks) with "<".
 bool looksLikeXml(const QByteArray& bytes);
 
-Result<ExchangeTable> readRowsetXml(const QByteArray& bytes);
+// Reads the rows of rs:data straight from the bytes when the file is laid out
+// as this program and the installed base write it (z:row elements with their
+// attributes in any order, the five XML entities and numeric references, UTF-8,
+// no DOCTYPE); anything else is read by Qt's stream reader, with the same
+// result and the same messages. tookFastPath tells which one read the file.
+Result<ExchangeTable> readRowsetXml(const QByteArray& bytes, bool* tookFastPath = nullptr);
+// The stream reader alone (what the fast rows must always agree with).
+Result<ExchangeTable> readRowsetXmlGeneral(const QByteArray& bytes);
+
+// Self-check: when on, every file the fast rows read is read again by the
+// stream reader and a difference fails the read with a message; the counts
+// say how many files agreed and differed since the start of the process.
+void setRowsetXmlCrossCheck(bool on);
+struct CrossCheckCounts {
+    int agreed = 0;
+    int differed = 0;
+};
+CrossCheckCounts rowsetXmlCrossCheckCounts();
+
+// Equal columns and rows, each value of the same type and the same value
+// (doubles bit for bit, NaN equal to NaN; date/times by date, time and spec).
+bool sameTable(const ExchangeTable& a, const ExchangeTable& b);
 Result<QByteArray> writeRowsetXml(const ExchangeTable& table);
 
 // The writer behind writeRowsetXml, row by row. Values come in their
