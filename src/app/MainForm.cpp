@@ -1,6 +1,7 @@
 #include "app/MainForm.h"
 
 #include "app/AboutBox.h"
+#include "app/ConexaoBanco.h"
 #include "app/Maintenance.h"
 #include "app/TempoAtualizacao.h"
 #include "data/DM.h"
@@ -209,6 +210,8 @@ void Tfrmmenu::buildMenu()
     addItem(idioma, QStringLiteral("InglsUSA1"), QStringLiteral("Inglês (USA)"), nullptr);
     addItem(idioma, QStringLiteral("EspanholESP1"), QStringLiteral("Espanhol (ESP)"),
             [] { dialogs().message(MsgIcon::Information, QStringLiteral("Aviso"), QStringLiteral("En desarrollo")); });
+    addItem(par, QStringLiteral("Conexocomobancodedados1"), QStringLiteral("Conexão com o banco de dados..."),
+            [this] { TFConexaoBanco(this).exec(); });
     QMenu* man = submenu(par, QStringLiteral("Manuteno1"), QStringLiteral("Manutenção"));
     addItem(man, QStringLiteral("Calorva1"), QStringLiteral("Calorva"), [this] { runMaintenance(QStringLiteral("Calorva")); });
     addItem(man, QStringLiteral("Acudose3"), QStringLiteral("Acudose"), [this] { runMaintenance(QStringLiteral("Acudose")); });

@@ -2,6 +2,7 @@
 // form, splash; the splash shows the main form when it ends.
 
 #include "app/wiring/Application.h"
+#include "app/ConexaoBanco.h"
 #include "app/MainForm.h"
 #include "app/Splash.h"
 #include "data/DM.h"
@@ -12,7 +13,6 @@
 #include "platform/ui/WidgetDialogs.h"
 
 #include <QApplication>
-#include <QMessageBox>
 
 int main(int argc, char** argv)
 {
@@ -22,11 +22,11 @@ int main(int argc, char** argv)
     qhs::setDialogs(std::make_unique<qhs::WidgetDialogs>());
     qhs::shell::setOpener(qhs::shell::desktopOpener());
 
-    const qhs::Result<QSqlDatabase> opened = qhs::data::openDatabase(qhs::data::defaultDatabasePath());
-    if (!opened) {
-        QMessageBox::critical(nullptr, QStringLiteral("Erro"), opened.message());
+    // The embedded file, or the server chosen in "Banco de dados" (asks for its
+    // password when needed); a failure was shown already, or the user chose to quit.
+    const qhs::Result<QSqlDatabase> opened = qhs::app::abrirBancoNaPartida();
+    if (!opened)
         return 1;
-    }
     QSqlDatabase db = *opened;
 
     qhs::data::DM dm(db);
