@@ -5,8 +5,9 @@
 // the rest is the file. For ADTG inputs without the header, a minimal header
 // is put in front so that the fuzzer reaches the parts after it.
 //
-// Besides crashes and sanitizer reports, the target checks what a read table
-// promises: every row has one value per column and every value has its
+// Besides crashes and sanitizer reports, the target checks that the XML
+// reader's fast rows and Qt's stream reader alone give the same table or the
+// same message (input 2), and what a read table promises: every row has one value per column and every value has its
 // column's form; a table that reads also goes through the XML writer and
 // reads back the same (or the writer refuses it with a message).
 //
@@ -64,7 +65,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             bytes.prepend(QByteArray::fromHex("010754472100000000"));
         t = readAdtg(bytes);
         break;
-    default: t = readRowsetXml(bytes); break;
+    default: {
+        // The fast rows against the stream reader alone: the same table, or the same message.
+        t = readRowsetXml(bytes);
+        const qhs::Result<ExchangeTable> general = readRowsetXmlGeneral(bytes);
+        check(t.isOk() == general.isOk());
+        check(t.isOk() ? sameTable(*t, *general) : t.message() == general.message());
+        break;
+    }
     }
     if (!t) {
         check(!t.message().isEmpty() && t.status().severity() == qhs::Severity::Error);
