@@ -7,6 +7,7 @@
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QTimeZone>
 #include <QUrl>
 #include <QUrlQuery>
 #include <QUuid>
@@ -138,9 +139,6 @@ void configurePostgres(QSqlDatabase& db, const DatabaseLocation& where)
     db.setDatabaseName(where.database);
     db.setUserName(where.user);
     db.setPassword(where.password);
-    // Dates are kept as wall-clock times without zone; a statement waiting on
-    // another desktop's lock gives up after 30 s with a message instead of
-    // freezing the screen.
     db.setConnectOptions(QStringList{pgOption(QStringLiteral("connect_timeout"), QStringLiteral("10")),
                                      pgOption(QStringLiteral("application_name"), QStringLiteral("qhs"))}
                              .join(u';'));
@@ -174,7 +172,14 @@ Result<QSqlDatabase> openPostgres(const DatabaseLocation& where, const QString& 
                                  .arg(where.toUrl(), serverMessage(db.lastError())));
     QSqlQuery q(db);
     q.exec(QStringLiteral("SET client_encoding = 'UTF8'"));
-    q.exec(QStringLiteral("SET TIME ZONE 'UTC'"));
+    // Dates are wall-clock times without zone; a date-time bound from this
+    // desktop is read in its own zone, as SQLite's text would be.
+    q.prepare(QStringLiteral("SELECT set_config('TimeZone', ?, false)"));
+    q.addBindValue(QString::fromUtf8(QTimeZone::systemTimeZoneId()));
+    if (!q.exec())
+        QSqlQuery(db).exec(QStringLiteral("SET TIME ZONE 'UTC'"));
+    // A statement waiting on another desktop's lock gives up after 30 s with
+    // a message instead of freezing the screen.
     q.exec(QStringLiteral("SET lock_timeout = '30s'"));
     return db;
 }

@@ -30,6 +30,14 @@ QString key(QStringView name)
     return name.toString().toLower();
 }
 
+QString registrySpelling(const QString& table, const QString& column)
+{
+    const ColumnDef* c = findColumn(table, column);
+    return c ? c->name : column;
+}
+
+[[maybe_unused]] const bool kSpellingInstalled = (db::setColumnSpelling(&registrySpelling), true);
+
 }  // namespace
 
 // ---- ColumnDef / TableDef ------------------------------------------------------

@@ -1,7 +1,7 @@
 #include "heat/CalculoIBUTGDb.h"
 
 #include "heat/Transacao.h"
-#include "platform/SqliteCursor.h"
+#include "platform/RowCursor.h"
 
 #include <QDate>
 #include <QHash>
@@ -211,7 +211,7 @@ Result<AvaliacaoCalor> lerAvaliacaoCalor(QSqlDatabase& db, qint64 idAvaliacao)
             }
         }
         // Every reading of the evaluation in one forward pass.
-        db::SqliteCursor c(db,
+        db::RowCursor c(db,
                            QStringLiteral("select ID_AvInd, ID, Hora, TempBS, TempBU, TempBG, IBUTG, MPerfil "
                                           "from tb_tempavind where ID_AvInd in "
                                           "(select ID from tb_avind where ID_Avaliacao = ?) order by ID_AvInd, Hora, ID"),

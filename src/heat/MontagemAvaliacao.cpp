@@ -5,7 +5,7 @@
 #include "heat/Transacao.h"
 #include "platform/DbValue.h"
 #include "platform/Formats.h"
-#include "platform/SqliteCursor.h"
+#include "platform/RowCursor.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -358,7 +358,7 @@ Result<std::vector<HorarioLeitura>> horariosCandidatos(QSqlDatabase& db, qint64 
                 ate = doEvento[1].hora;
         }
         // A day of one-second readings is 86,400 rows: read forward, once.
-        db::SqliteCursor q(db,
+        db::RowCursor q(db,
                            QStringLiteral("select Hora from tb_temperatura where Regua = ? and Data = ? "
                                           "and Hora >= ? and Hora <= ? order by Hora, ID"),
                            {c.regua, db::fromDate(c.data), horaBanco(de), horaBanco(ate)});
@@ -429,7 +429,7 @@ Result<EventoHoraDesfavoravel> eventoHoraDesfavoravel(QSqlDatabase& db, qint64 i
     const int t0 = horarios->front().horaSegundos, tl = horarios->back().horaSegundos;
     std::vector<LeituraJanela> leituras;
     try {
-        db::SqliteCursor q(db,
+        db::RowCursor q(db,
                            QStringLiteral("select Hora, TempBS, TempBU, TempBG from tb_temperatura "
                                           "where Regua = ? and Data = ? order by Hora, ID"),
                            {c.regua, db::fromDate(c.data)});

@@ -1,5 +1,5 @@
 #include "noise/EvaluationQueries.h"
-#include "platform/SqliteCursor.h"
+#include "platform/RowCursor.h"
 
 #include "data/Schema.h"
 #include "noise/Bandas.h"
@@ -489,7 +489,7 @@ bool lerLeiturasDos(QSqlDatabase& db, qint64 idDos, LeiturasDos& out, QString* e
         for (int b : bandasOitava())
             cols << colunaBanda("dos2_", b);
     // The hot read (up to 100,000 rows): straight through SQLite.
-    db::SqliteCursor q(db, QStringLiteral("select %1 from tb_dos_lei where ID_DOS = ? order by ID").arg(cols.join(u',')),
+    db::RowCursor q(db, QStringLiteral("select %1 from tb_dos_lei where ID_DOS = ? order by ID").arg(cols.join(u',')),
                        {idDos});
     while (q.next()) {
         out.id.push_back(q.int64(0));

@@ -2,7 +2,7 @@
 
 #include "platform/DbValue.h"
 #include "platform/Formats.h"
-#include "platform/SqliteCursor.h"
+#include "platform/RowCursor.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -320,7 +320,7 @@ Result<ResultadoDos> recalcularNaTransacao(QSqlDatabase& db, qint64 idDos, const
                 cols << colunaBanda("dos2_", b);
 
         // The hot read: every reading of the evaluation, straight through SQLite.
-        db::SqliteCursor q(db,
+        db::RowCursor q(db,
                            QStringLiteral("select ") + cols.join(QStringLiteral(", "))
                                + QStringLiteral(" from tb_dos_lei where ID_DOS = ? order by ID"),
                            {idDos});

@@ -1,5 +1,6 @@
 #include "platform/Dataset.h"
 
+#include "platform/DbValue.h"
 #include "platform/SqlDialect.h"
 
 #include <QRegularExpression>
@@ -50,15 +51,19 @@ bool Dataset::open()
         return false;
     }
     const QSqlRecord rec = q.record();
+    // Rows hold what SQLite stores (dates as their text), and fields carry the
+    // program's spelling, whichever engine answered.
+    const bool pg = db::isPostgres(m_db);
+    const QString table = pg ? tableName() : QString();
     m_fields.clear();
     for (int i = 0; i < rec.count(); ++i)
-        m_fields << rec.fieldName(i);
+        m_fields << (pg ? db::columnSpelling(table, rec.fieldName(i)) : rec.fieldName(i));
     m_rows.clear();
     const int n = rec.count();
     while (q.next()) {
         Row r(n);
         for (int i = 0; i < n; ++i)
-            r[i] = q.value(i);
+            r[i] = pg ? db::asStored(q.value(i)) : q.value(i);
         m_rows.push_back(std::move(r));
     }
     setState(State::Browse);

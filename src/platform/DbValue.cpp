@@ -63,6 +63,20 @@ QVariant fromTime(const QTime& t)
     return QVariant(s);
 }
 
+QVariant asStored(const QVariant& v)
+{
+    switch (v.metaType().id()) {
+    case QMetaType::QDateTime:
+        return v.isNull() ? QVariant(QMetaType::fromType<QString>()) : fromDateTime(v.toDateTime());
+    case QMetaType::QDate:
+        return v.isNull() ? QVariant(QMetaType::fromType<QString>()) : fromDate(v.toDate());
+    case QMetaType::QTime:
+        return v.isNull() ? QVariant(QMetaType::fromType<QString>()) : fromTime(v.toTime());
+    default:
+        return v;
+    }
+}
+
 QDateTime toDateTime(const QVariant& v)
 {
     if (v.isNull())

@@ -26,6 +26,12 @@ QDateTime toDateTime(const QVariant& v);
 QDate toDate(const QVariant& v);
 QTime toTime(const QVariant& v);
 
+// A stored value as SQLite keeps it: a date/time that an engine with a date
+// type gives as QDateTime/QDate/QTime becomes the text "yyyy-MM-dd HH:mm:ss";
+// anything else is left as it is. Code and grids that compare or show stored
+// values see the same thing on either engine.
+QVariant asStored(const QVariant& v);
+
 // A null QVariant for an absent value, else the value.
 inline QVariant orNull(bool present, const QVariant& v) { return present ? v : QVariant(); }
 

@@ -57,4 +57,18 @@ QString quoteName(Engine engine, const QString& identifier)
     return u'"' + s + u'"';
 }
 
+namespace {
+ColumnSpelling g_spelling = nullptr;
+}
+
+void setColumnSpelling(ColumnSpelling spelling)
+{
+    g_spelling = spelling;
+}
+
+QString columnSpelling(const QString& table, const QString& column)
+{
+    return g_spelling ? g_spelling(table, column) : column;
+}
+
 }  // namespace qhs::db

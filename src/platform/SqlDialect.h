@@ -39,4 +39,11 @@ QString likeNoCase(const QSqlDatabase& db);
 // the unquoted statements of the rest of the program.
 QString quoteName(Engine engine, const QString& identifier);
 
+// How the program spells a column of a table (PostgreSQL gives result
+// columns in lower case). The data layer installs the registry's spelling;
+// without it, names come back as the engine gave them.
+using ColumnSpelling = QString (*)(const QString& table, const QString& column);
+void setColumnSpelling(ColumnSpelling spelling);
+QString columnSpelling(const QString& table, const QString& column);
+
 }  // namespace qhs::db

@@ -2,7 +2,7 @@
 #include "platform/SqlDialect.h"
 
 #include "platform/DbValue.h"
-#include "platform/SqliteCursor.h"
+#include "platform/RowCursor.h"
 #include "vibration/VibText.h"
 
 #include <QSqlError>
@@ -516,7 +516,7 @@ Result<std::vector<VibAmostraHistorico>> amostrasDoPeriodo(QSqlDatabase& db, con
 {
     return lendo<std::vector<VibAmostraHistorico>>([&] {
         std::vector<VibAmostraHistorico> out;
-        db::SqliteCursor c(db,
+        db::RowCursor c(db,
                            QStringLiteral("select ID, %1 from tb_vib_med where ID_Vib = ? and %1 >= ? and %1 <= ? "
                                           "order by Data, Hora, ID")
                                .arg(QLatin1String(kQuando)),
@@ -685,7 +685,7 @@ Result<qint64> adicionarComponente(QSqlDatabase& db, qint64 idVib, VibCanal cana
             };
             std::vector<Linha> linhas;
             {
-                db::SqliteCursor c(db,
+                db::RowCursor c(db,
                                    QStringLiteral("select %1 from tb_vib_med where ID_Vib = ? and %2 >= ? and %2 <= ? "
                                                   "order by Data, Hora, ID")
                                        .arg(sel.join(u','), QLatin1String(kQuando)),

@@ -2,7 +2,7 @@
 
 #include "platform/DbValue.h"
 #include "platform/Formats.h"
-#include "platform/SqliteCursor.h"
+#include "platform/RowCursor.h"
 #include "vibration/VibRecords.h"
 #include "vibration/VibText.h"
 
@@ -251,7 +251,7 @@ Result<std::vector<VibAmostraTela>> lerAmostrasComponente(QSqlDatabase& db, VibC
     for (const char* q : kColunasQuantidade)
         for (const char* e : {"X", "Y", "Z"})
             cols << QString::fromLatin1(q) + QLatin1String(e);
-    db::SqliteCursor c(db,
+    db::RowCursor c(db,
                        QStringLiteral("select %1 from %2 where ID_Com = ? order by Seq, ID")
                            .arg(cols.join(QStringLiteral(", ")), vibTabelaAmostras(canal)),
                        {idCom});

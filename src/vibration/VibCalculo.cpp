@@ -1,6 +1,6 @@
 #include "vibration/VibCalculo.h"
 
-#include "platform/SqliteCursor.h"
+#include "platform/RowCursor.h"
 #include "vibration/VibRecords.h"
 #include "vibration/VibText.h"
 
@@ -126,7 +126,7 @@ Status computeAndWrite(QSqlDatabase& db, VibCanal canal, qint64 idCom)
     bool unstamped = false;  // a sample without the evaluation's ID
     auto readSamples = [&](bool sorted, VibComponentAccumulator& acc) {
         unstamped = false;
-        db::SqliteCursor c(db,
+        db::RowCursor c(db,
                            QStringLiteral("select ATIVO, VMedAMR_X, VMedAMR_Y, VMedAMR_Z, VMax_X, VMax_Y, VMax_Z, "
                                           "VMin_X, VMin_Y, VMin_Z, VPico_X, VPico_Y, VPico_Z, VPicoPico_X, VPicoPico_Y, "
                                           "VPicoPico_Z, VVDVj_X, VVDVj_Y, VVDVj_Z, Seq, ID_VIB, Data, Hora from %1 "

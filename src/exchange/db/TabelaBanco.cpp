@@ -5,7 +5,8 @@
 #include "exchange/RowsetXml.h"
 #include "exchange/db/DosExchange.h"
 #include "platform/DbValue.h"
-#include "platform/SqliteCursor.h"
+#include "platform/RowCursor.h"
+#include "platform/SqlDialect.h"
 
 #include <QDir>
 #include <QFile>
@@ -98,7 +99,7 @@ public:
     }
 
     bool proxima() { return m_cursor.next(); }
-    const db::SqliteCursor& cursor() const { return m_cursor; }
+    const db::RowCursor& cursor() const { return m_cursor; }
 
     // Column i of the current row in the form of its column type.
     Result<QVariant> valor(int i) const
@@ -128,7 +129,7 @@ private:
 
     QString m_tabela;
     const QList<Column>& m_colunas;
-    db::SqliteCursor m_cursor;
+    db::RowCursor m_cursor;
 };
 
 }  // namespace
@@ -181,7 +182,7 @@ Status gravarArquivoBanco(QSqlDatabase& db, const ArquivoExportado& a, const QSt
             return naoGravou(f);
         RowsetXmlWriter xml(colunas, f);
         LeituraTabela leitura(db, *t, colunas, a.condicao, a.valores, a.ordem);
-        const db::SqliteCursor& c = leitura.cursor();
+        const db::RowCursor& c = leitura.cursor();
         const int n = int(colunas.size());
         QDate dia;
         QTime hora;
@@ -322,10 +323,11 @@ Result<QList<qint64>> anexarLinhasBanco(QSqlDatabase& db, const QString& tabela,
     for (int i = 0; i < nomes.size(); ++i)
         marcas << QStringLiteral("?");
     QSqlQuery q(db);
-    if (!q.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                       .arg(t->name, nomes.join(QStringLiteral(", ")), marcas.join(QStringLiteral(", ")))))
-        return Status::error(QStringLiteral("%1: %2").arg(t->name, q.lastError().text()));
     const bool temChave = t->key() != nullptr;
+    const QString insercao = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                 .arg(t->name, nomes.join(QStringLiteral(", ")), marcas.join(QStringLiteral(", ")));
+    if (!q.prepare(temChave ? db::returningKey(db, insercao, t->key()->name) : insercao))
+        return Status::error(QStringLiteral("%1: %2").arg(t->name, q.lastError().text()));
     QList<qint64> novas;
     novas.reserve(linhas.size());
     for (int r : linhas) {
@@ -354,7 +356,7 @@ Result<QList<qint64>> anexarLinhasBanco(QSqlDatabase& db, const QString& tabela,
         if (!q.exec())
             return Status::error(QStringLiteral("%1, linha %2: %3").arg(t->name).arg(r + 1).arg(q.lastError().text()));
         if (temChave) {
-            const qint64 id = q.lastInsertId().toLongLong();
+            const qint64 id = db::insertedKey(q).toLongLong();
             if (id < 1)
                 return Status::error(QStringLiteral("O banco não gerou o ID de uma linha de %1.").arg(t->name));
             novas << id;
@@ -424,7 +426,8 @@ Result<qint64> avaliacaoComMesmaIdentidade(QSqlDatabase& db, const QString& tabe
 {
     QSqlQuery q(db);
     // The table name is one of this program's; the values are bound.
-    q.prepare(QStringLiteral("SELECT ID FROM %1 WHERE NumSerie IS ? AND Data IS ? AND Hora IS ? ORDER BY ID LIMIT 1")
+    q.prepare(QStringLiteral("SELECT ID FROM %1 WHERE NumSerie IS NOT DISTINCT FROM ? AND Data IS NOT DISTINCT FROM ? "
+                                 "AND Hora IS NOT DISTINCT FROM ? ORDER BY ID LIMIT 1")
                   .arg(tabela));
     q.addBindValue(numSerie.isNull() ? QVariant() : QVariant(numSerie.toString()));
     q.addBindValue(comoBanco(data));

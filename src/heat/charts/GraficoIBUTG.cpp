@@ -3,7 +3,7 @@
 #include "heat/CalculoIBUTGDb.h"
 #include "platform/DbValue.h"
 #include "platform/Formats.h"
-#include "platform/SqliteCursor.h"
+#include "platform/RowCursor.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
@@ -269,7 +269,7 @@ Result<EntradaGrafico> lerEntradaGrafico(QSqlDatabase& db, qint64 idAvaliacao)
         if (q.exec() && q.next())
             e.dataPrimeiroEvento = fmt::date(db::toDate(q.value(0)));
     }
-    db::SqliteCursor c(db,
+    db::RowCursor c(db,
                        QStringLiteral("select ID, IBUTG, IBUTGNA, IBUTGCalc, L1, L2, IBUTGTeto, IBUTGCorr, TempBS, TempBU, TempBG "
                                       "from tb_tempavind where ID_Avaliacao = ? order by ID"),
                        {idAvaliacao});
