@@ -32,7 +32,7 @@ function(qhs_test name)
   if(ARG_DB AND QHS_TEST_POSTGRES)
     add_test(NAME ${name}_pg COMMAND ${name})
     set_tests_properties(${name}_pg PROPERTIES
-      ENVIRONMENT "${env};QHS_TEST_PG=${QHS_TEST_PG_URL}"
+      ENVIRONMENT "${env};QHS_TEST_PG=${QHS_TEST_PG_URL};QHS_TEST_PG_SENHA=${QHS_TEST_PG_SENHA_URL};QHS_TEST_PG_SENHA_VALOR=qhs-teste"
       FIXTURES_REQUIRED qhs_pg
       LABELS postgresql
       TIMEOUT ${ARG_TIMEOUT})

@@ -36,10 +36,17 @@ case "$cmd" in
     [ "$(id -u)" -eq 0 ] && chown postgres: "$dir"
     as_owner "$bindir/initdb" -D "$dir/data" -U postgres -A trust -E UTF8 --locale=C.UTF-8 >"$dir/initdb.log" 2>&1 \
       || { cat "$dir/initdb.log" >&2; exit 1; }
+    # One role must give a password (the program's password prompt is tested
+    # against it); everyone else is trusted on the local socket.
+    { echo "local all qhs_senha scram-sha-256"; cat "$dir/data/pg_hba.conf"; } >"$dir/hba.tmp"
+    [ "$(id -u)" -eq 0 ] && chown postgres: "$dir/hba.tmp"
+    as_owner mv "$dir/hba.tmp" "$dir/data/pg_hba.conf"
     # fsync off: the data is thrown away at the end; nothing here survives a crash anyway.
     as_owner "$bindir/pg_ctl" -D "$dir/data" -l "$dir/server.log" -w -t 60 \
       -o "-k $dir -c listen_addresses= -c fsync=off -c synchronous_commit=off -c full_page_writes=off -c max_connections=200" \
       start >/dev/null || { cat "$dir/server.log" >&2; exit 1; }
+    as_owner "$bindir/psql" -q -h "$dir" -U postgres -d postgres \
+      -c "CREATE ROLE qhs_senha LOGIN CREATEDB PASSWORD '${QHS_TEST_PG_SENHA_VALOR:-qhs-teste}'" >/dev/null
     echo "postgresql://postgres@/postgres?host=$dir"
     ;;
   stop)
