@@ -11,6 +11,7 @@ build="${QHS_BUILD_DIR:-$here/build}"
 packages=(
   cmake ninja-build g++ pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-charts-dev libqt6opengl6-dev qt6-serialport-dev libqt6sql6-sqlite libgl-dev
+  libqt6sql6-psql libpq-dev postgresql libsecret-tools
   libxlsxwriter-dev zlib1g-dev libsqlite3-dev libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth poppler-utils fonts-dejavu-core chromium libxml2-utils python3
   dpkg-dev file lintian
