@@ -281,3 +281,42 @@ TEST(FastRows, TheCrossCheckCountsAgreements)
     EXPECT_EQ(rowsetXmlCrossCheckCounts().agreed, before.agreed + 1);
     EXPECT_EQ(rowsetXmlCrossCheckCounts().differed, before.differed);
 }
+
+// Where the data starts is found in bytes after a byte-order mark and after
+// names beyond ASCII in the head (the stream reader counts UTF-16 units).
+TEST(FastRows, DataFoundAfterAByteOrderMarkAndNamesBeyondAscii)
+{
+    QByteArray accented = file("<z:row N='5' T='x'/>");
+    accented.replace("name='T'", "name='T' rs:name='Período'");
+    const QByteArray emoji = kHead + "<!-- 😀 ação -->\n<rs:data><z:row N='6'/></rs:data></xml>";
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        int n;
+    };
+    const QList<Case> cases = {
+        {"byte-order mark", "\xEF\xBB\xBF" + file("<z:row N='4'/>"), 4},
+        {"declaration", "<?xml version='1.0' encoding='utf-8'?>\n" + file("<z:row N='3'/>"), 3},
+        {"accented column name", accented, 5},
+        {"four-byte character in a comment of the head", emoji, 6},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        expectSameBothWays(c.bytes, true);
+        const auto t = readRowsetXml(c.bytes);
+        ASSERT_TRUE(t.isOk()) << t.message().toStdString();
+        ASSERT_EQ(t->rowCount(), 1);
+        EXPECT_EQ(t->value(0, 0), QVariant(qlonglong(c.n)));
+    }
+    const auto t = readRowsetXml(accented);
+    ASSERT_TRUE(t.isOk());
+    EXPECT_EQ(t->value(0, QStringLiteral("Período")), QVariant(QStringLiteral("x")));
+    // An attribute name beyond ASCII (whose validity as an XML name the stream
+    // reader judges) is left to the stream reader.
+    QByteArray named = file("<z:row N='7' Período='y'/>");
+    named.replace("name='T'", "name='Período'");
+    expectSameBothWays(named, false);
+    const auto u = readRowsetXml(named);
+    ASSERT_TRUE(u.isOk()) << u.message().toStdString();
+    EXPECT_EQ(u->value(0, QStringLiteral("Período")), QVariant(QStringLiteral("y")));
+}
