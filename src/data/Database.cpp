@@ -153,6 +153,21 @@ QString serverMessage(const QSqlError& e)
     return m.isEmpty() ? e.text() : m;
 }
 
+void prepareSession(QSqlDatabase& db)
+{
+    QSqlQuery q(db);
+    q.exec(QStringLiteral("SET client_encoding = 'UTF8'"));
+    // Dates are wall-clock times without zone; a date-time bound from this
+    // desktop is read in its own zone, as SQLite's text would be.
+    q.prepare(QStringLiteral("SELECT set_config('TimeZone', ?, false)"));
+    q.addBindValue(QString::fromUtf8(QTimeZone::systemTimeZoneId()));
+    if (!q.exec())
+        QSqlQuery(db).exec(QStringLiteral("SET TIME ZONE 'UTC'"));
+    // A statement waiting on another desktop's lock gives up after 30 s with
+    // a message instead of freezing the screen.
+    QSqlQuery(db).exec(QStringLiteral("SET lock_timeout = '30s'"));
+}
+
 Result<QSqlDatabase> openPostgres(const DatabaseLocation& where, const QString& connectionName)
 {
     if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QPSQL")))
@@ -170,17 +185,7 @@ Result<QSqlDatabase> openPostgres(const DatabaseLocation& where, const QString& 
     if (!db.open())
         return Status::error(QStringLiteral("Não foi possível conectar ao banco de dados %1: %2")
                                  .arg(where.toUrl(), serverMessage(db.lastError())));
-    QSqlQuery q(db);
-    q.exec(QStringLiteral("SET client_encoding = 'UTF8'"));
-    // Dates are wall-clock times without zone; a date-time bound from this
-    // desktop is read in its own zone, as SQLite's text would be.
-    q.prepare(QStringLiteral("SELECT set_config('TimeZone', ?, false)"));
-    q.addBindValue(QString::fromUtf8(QTimeZone::systemTimeZoneId()));
-    if (!q.exec())
-        QSqlQuery(db).exec(QStringLiteral("SET TIME ZONE 'UTC'"));
-    // A statement waiting on another desktop's lock gives up after 30 s with
-    // a message instead of freezing the screen.
-    q.exec(QStringLiteral("SET lock_timeout = '30s'"));
+    prepareSession(db);
     return db;
 }
 
@@ -217,6 +222,24 @@ Status testConnection(const DatabaseLocation& where)
     }
     QSqlDatabase::removeDatabase(name);
     return st;
+}
+
+bool beginTransaction(QSqlDatabase& db)
+{
+    if (db.transaction())
+        return true;
+    if (!isPostgres(db))
+        return false;
+    {
+        QSqlQuery alive(db);
+        if (alive.exec(QStringLiteral("SELECT 1")))
+            return false;  // connected: the refusal has another cause
+    }
+    db.close();
+    if (!db.open())
+        return false;
+    prepareSession(db);
+    return db.transaction();
 }
 
 bool isPostgres(const QSqlDatabase& db)

@@ -53,6 +53,11 @@ Result<QSqlDatabase> openDatabase(const QString& pathOrUrl,
 // ok, or the server's message.
 Status testConnection(const DatabaseLocation& where);
 
+// Begins a transaction. On a server whose connection was lost (restarted,
+// network cut) since the last statement, it connects again first, so the
+// user's retry of a failed store works; false when it cannot.
+bool beginTransaction(QSqlDatabase& db);
+
 // True when the connection's driver is PostgreSQL's.
 bool isPostgres(const QSqlDatabase& db);
 

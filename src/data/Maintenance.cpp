@@ -1,6 +1,8 @@
 #include "data/Maintenance.h"
+#include "data/Database.h"
 
 #include "platform/Paths.h"
+#include "platform/SqlDialect.h"
 
 #include <QAtomicInt>
 #include <QCoreApplication>
@@ -90,7 +92,7 @@ struct Update {
 // Runs the updates in one transaction: ok, or the error.
 Status runUpdates(QSqlDatabase& db, const QList<Update>& updates, Run& run)
 {
-    if (!db.transaction())
+    if (!beginTransaction(db))
         return Status::error(QStringLiteral("Não foi possível iniciar a transação: %1").arg(db.lastError().text()));
     for (const Update& u : updates) {
         QSqlQuery q(db);
@@ -222,7 +224,7 @@ Status readReference(const QString& path, ReferenceRows& rows, Run& run)
 // Replaces the six tables' rows and runs the heat fixes, in one transaction.
 Status replaceReference(QSqlDatabase& db, const ReferenceRows& rows, Run& run)
 {
-    if (!db.transaction())
+    if (!beginTransaction(db))
         return Status::error(QStringLiteral("Não foi possível iniciar a transação: %1").arg(db.lastError().text()));
     auto failed = [&db](const QString& what, QSqlQuery& q) {
         const QString err = QStringLiteral("%1: %2").arg(what, q.lastError().text());
@@ -239,9 +241,16 @@ Status replaceReference(QSqlDatabase& db, const ReferenceRows& rows, Run& run)
         // The counters start again at 1, as when the tables were rebuilt: the
         // clothing rows keep the numbers that heat evaluations refer to.
         const TableDef* def = findTable(copy.table);
-        if (def && def->key() && def->key()->type == ColumnType::Counter) {
-            q.prepare(QStringLiteral("DELETE FROM sqlite_sequence WHERE lower(name) = lower(?)"));
-            q.addBindValue(copy.table);
+        const bool counter = def && def->key() && def->key()->type == ColumnType::Counter;
+        if (counter) {
+            if (db::isPostgres(db)) {
+                q.prepare(QStringLiteral("SELECT setval(pg_get_serial_sequence(lower(?), lower(?)), 1, false)"));
+                q.addBindValue(copy.table);
+                q.addBindValue(def->key()->name);
+            } else {
+                q.prepare(QStringLiteral("DELETE FROM sqlite_sequence WHERE lower(name) = lower(?)"));
+                q.addBindValue(copy.table);
+            }
             if (!q.exec())
                 return failed(QStringLiteral("Erro ao reiniciar a numeração de %1").arg(copy.table), q);
         }
@@ -258,6 +267,17 @@ Status replaceReference(QSqlDatabase& db, const ReferenceRows& rows, Run& run)
             if (!q.exec())
                 return failed(QStringLiteral("Erro ao copiar a linha %1 de %2").arg(n + 1).arg(copy.table), q);
             ++n;
+        }
+        // Keys copied as they are leave the server's counter behind: the next
+        // new row continues after the highest one (SQLite does this itself).
+        if (counter && db::isPostgres(db) && copy.columns.contains(def->key()->name, Qt::CaseInsensitive)) {
+            q.prepare(QStringLiteral("SELECT setval(pg_get_serial_sequence(lower(?), lower(?)), "
+                                     "coalesce(max(%1), 0) + 1, false) FROM %2")
+                          .arg(def->key()->name, copy.table));
+            q.addBindValue(copy.table);
+            q.addBindValue(def->key()->name);
+            if (!q.exec())
+                return failed(QStringLiteral("Erro ao reiniciar a numeração de %1").arg(copy.table), q);
         }
         run.log(QStringLiteral("Tabela %1 substituída: %2 linha(s).").arg(copy.table).arg(n));
     }

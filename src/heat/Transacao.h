@@ -1,3 +1,4 @@
+#include "data/Database.h"
 #pragma once
 // A transaction rolled back on destruction unless committed.
 
@@ -11,7 +12,7 @@ class Transacao {
 public:
     explicit Transacao(QSqlDatabase& db) : m_db(db)
     {
-        m_ativa = m_db.transaction();
+        m_ativa = data::beginTransaction(m_db);
         if (!m_ativa)
             m_erro = m_db.lastError().text();
     }

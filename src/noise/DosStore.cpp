@@ -1,6 +1,8 @@
 #include "noise/DosStore.h"
+#include "data/Database.h"
 #include "platform/SqlDialect.h"
 
+#include "platform/BulkInsert.h"
 #include "platform/DbValue.h"
 
 #include <QSqlError>
@@ -179,10 +181,30 @@ void writeReadings(QSqlDatabase& db, qint64 id, const std::vector<DosReading>& r
         cols << QStringLiteral("Bandas");
     for (int c : used)
         cols << all[c];
-    Inserter ins(db, QStringLiteral("tb_dos_lei"), cols);
-    QSqlQuery& q = ins.q();
     const QVariant idValue(id);
     const QVariant zero(0);
+    if (db::isPostgres(db)) {
+        // On the server one COPY for the readings: an INSERT per reading is a
+        // round trip each, many times the time of the whole parse.
+        db::BulkInsert bulk(db, QStringLiteral("tb_dos_lei"), cols);
+        QVariantList row;
+        row.reserve(cols.size());
+        for (const DosReading& r : readings) {
+            row.clear();
+            row << idValue << dateValue(r.data) << timeValue(r.hora) << zero;
+            if (anyBands)
+                row << integer(r.bandas);
+            for (int c : used)
+                row << dbl(r.values[size_t(c)]);
+            if (const Status st = bulk.add(row); !st)
+                throw StoreError{QStringLiteral("erro ao gravar tb_dos_lei (linha %1): %2").arg(r.line).arg(st.message())};
+        }
+        if (const Status st = bulk.finish(); !st)
+            throw StoreError{QStringLiteral("erro ao gravar tb_dos_lei: %1").arg(st.message())};
+        return;
+    }
+    Inserter ins(db, QStringLiteral("tb_dos_lei"), cols);
+    QSqlQuery& q = ins.q();
     for (const DosReading& r : readings) {
         int i = 0;
         q.bindValue(i++, idValue);
@@ -296,7 +318,7 @@ Result<DosStored> storeDosEvaluation(QSqlDatabase& db, const DosStaging& s, cons
         return fail(s.headerError.isEmpty() ? QString::fromLatin1(kDosErrHeaderNotConfirmed) : s.headerError);
     if (!db.isOpen())
         return fail(QStringLiteral("o banco de dados nao esta aberto"));
-    if (!db.transaction())
+    if (!data::beginTransaction(db))
         return fail(QStringLiteral("nao foi possivel iniciar a transacao: ") + db.lastError().text());
     try {
         DosStored r;

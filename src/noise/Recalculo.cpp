@@ -1,4 +1,5 @@
 #include "noise/Recalculo.h"
+#include "data/Database.h"
 
 #include "platform/DbValue.h"
 #include "platform/Formats.h"
@@ -21,7 +22,7 @@ namespace qhs::noise {
 
 TransacaoDos::TransacaoDos(QSqlDatabase& db) : m_db(db)
 {
-    m_ativa = m_db.transaction();
+    m_ativa = data::beginTransaction(m_db);
     if (!m_ativa)
         m_erro = m_db.lastError().text();
 }

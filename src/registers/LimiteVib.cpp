@@ -1,4 +1,5 @@
 #include "registers/LimiteVib.h"
+#include "data/Database.h"
 
 #include "platform/Dialogs.h"
 #include "platform/Formats.h"
@@ -577,7 +578,7 @@ void TFLimiteTVib::btnExcluirClick()
     // The norm and its criteria go together or not at all; their ranges stay.
     const QVariant id = n->value(QStringLiteral("ID"));
     QSqlDatabase db = m_dm->Conexao;
-    db.transaction();
+    data::beginTransaction(db);
     QSqlQuery q(db);
     bool ok = q.prepare(QStringLiteral("delete from tb_normaVibx where IDNormaVib = ?"));
     q.addBindValue(id);

@@ -142,6 +142,31 @@ inline QString localDoBanco(const QString& arquivo)
     return onde.toUrl();
 }
 
+// Like localDoBanco, but an EMPTY database (no table at all) under
+// PostgreSQL, for tests of creating the layout; under SQLite the file itself
+// (absent until opened).
+inline QString localVazio(const QString& arquivo)
+{
+    if (!testandoPostgres())
+        return arquivo;
+    const Result<data::DatabaseLocation> base = data::DatabaseLocation::parse(servidorDeTeste());
+    if (!base) {
+        ADD_FAILURE() << "QHS_TEST_PG: " << base.message().toStdString();
+        return arquivo;
+    }
+    const QString caminho = QFileInfo(arquivo).absoluteFilePath();
+    const QString nome = QStringLiteral("v_")
+                         + QString::fromLatin1(
+                               QCryptographicHash::hash(caminho.toUtf8(), QCryptographicHash::Sha1).toHex().left(20));
+    data::DatabaseLocation onde = *base;
+    onde.database = nome;
+    if (Status st = detalhe::executarAdmin(*base, {QStringLiteral("DROP DATABASE IF EXISTS %1").arg(nome),
+                                                   QStringLiteral("CREATE DATABASE %1 TEMPLATE template0").arg(nome)});
+        !st)
+        ADD_FAILURE() << "CREATE DATABASE: " << st.message().toStdString();
+    return onde.toUrl();
+}
+
 // Every test program that can reach a test database hands qhs-cli the same
 // database as its own connections ("--db FILE" becomes the server's URL).
 inline const bool kMapeadorDeBancoInstalado = (setDbArgMapper(&localDoBanco), true);
