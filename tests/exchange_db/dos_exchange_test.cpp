@@ -281,7 +281,7 @@ TEST_F(DosExchange, ImportCopiesEveryColumnUnderNewKeys)
         QVariant esperado;
     };
     const Caso casos[] = {
-        {"reading state ATIVO", "select group_concat(ATIVO) from (select ATIVO from tb_dos_lei where ID_DOS = ? order by ID)", "0,1,0"},
+        {"reading state ATIVO", "select ATIVO from tb_dos_lei where ID_DOS = ? order by ID", "0,1,0"},
         {"cut reason", "select motivo from tb_dos_eve where ID_DOS = ? and Status = 99", QString("almoço")},
         {"cut H1/H2", "select H1 || '-' || H2 from tb_dos_eve where ID_DOS = ? and Status = 99", "08:31-08:31"},
         {"Bandas without third-octave data", "select min(Bandas) from tb_dos_lei where ID_DOS = ?", 9},
@@ -297,7 +297,11 @@ TEST_F(DosExchange, ImportCopiesEveryColumnUnderNewKeys)
         q.prepare(c.sql);
         q.addBindValue(r->novoId);
         ASSERT_TRUE(q.exec() && q.next());
-        EXPECT_EQ(c.esperado.toString(), q.value(0).toString());
+        // Several rows are compared as their values joined by commas.
+        QStringList valores{q.value(0).toString()};
+        while (q.next())
+            valores << q.value(0).toString();
+        EXPECT_EQ(c.esperado.toString(), valores.join(','));
     }
 }
 

@@ -210,7 +210,7 @@ TEST_F(HeatExchange, ReadingsOfABarAndDayTravelWithAQuoteInTheBarName)
     EXPECT_EQ(QString::fromUtf8(kMsgArquivoImportado), r.message());
     EXPECT_EQ(2, r->leituras);
     const char* sql = "select * from tb_temperatura where Regua = ? order by Hora";
-    EXPECT_EQ(linhas(origem, "select * from tb_temperatura where Regua = ? and Data like '2026-12-13%' order by Hora",
+    EXPECT_EQ(linhas(origem, "select * from tb_temperatura where Regua = ? and substr(Data, 1, 10) = '2026-12-13' order by Hora",
                      {regua}, {"ID"}),
               linhas(destino, sql, {regua}, {"ID"}));
 

@@ -9,6 +9,7 @@
 #include "exchange/ExchangeFile.h"
 #include "exchange/db/Exportacao.h"
 #include "exchange/db/VibExchange.h"
+#include "platform/SqlDialect.h"
 #include "vibration/VibCalculo.h"
 
 #include <QDir>
@@ -268,10 +269,13 @@ TEST_F(VibExchange, RoundTripGivesTheSameRowsAndTheSameFigures)
          "where c.ID_Vib = ? order by a.ID"},
     };
     for (const Tabela& t : tabelas) {
-        SCOPED_TRACE(t.sql);
-        const QStringList a = linhas(origem, t.sql, {s.idVib}, fora);
+        // A keyless table's rows in the order they were stored, on either engine.
+        const QString sql = QString::fromLatin1(t.sql).replace(QStringLiteral("a.rowid"),
+                                                               QStringLiteral("a.") + qhs::db::rowIdColumn(origem));
+        SCOPED_TRACE(sql.toStdString());
+        const QStringList a = linhas(origem, sql, {s.idVib}, fora);
         EXPECT_FALSE(a.isEmpty());
-        EXPECT_EQ(a, linhas(destino, t.sql, {r->novoId}, fora));
+        EXPECT_EQ(a, linhas(destino, sql, {r->novoId}, fora));
     }
     // The samples point at the new evaluation too.
     EXPECT_EQ(12, contar(destino, "select count(*) from tb_vib_res_c_avCA a join tb_vib_comCA c on c.ID = a.ID_Com "

@@ -81,7 +81,7 @@ Result<qint64> calorExistente(QSqlDatabase& db, const ArquivosCalor& a)
     QStringList cond;
     QVariantList valores;
     for (const char* c : kIdentidade) {
-        cond << QStringLiteral("%1 IS ?").arg(QString::fromLatin1(c));
+        cond << QStringLiteral("%1 IS NOT DISTINCT FROM ?").arg(QString::fromLatin1(c));
         valores << comoBanco(a.av().value(0, QString::fromLatin1(c)));
     }
     QSqlQuery q(db);
@@ -216,7 +216,8 @@ Result<ImportacaoMedicoes> importarMedicoesCalor(QSqlDatabase& db, const QString
             return Status::error(QStringLiteral("Não foi possível iniciar a importação: %1").arg(tr.erroInicio()));
         // Readings already stored (same bar, date and time) refuse the whole file.
         QSqlQuery q(db);
-        q.prepare(QStringLiteral("SELECT COUNT(*) FROM tb_temperatura WHERE Regua IS ? AND Data IS ? AND Hora IS ?"));
+        q.prepare(QStringLiteral("SELECT COUNT(*) FROM tb_temperatura WHERE Regua IS NOT DISTINCT FROM ? "
+                                 "AND Data IS NOT DISTINCT FROM ? AND Hora IS NOT DISTINCT FROM ?"));
         int repetidas = 0;
         QList<int> linhas;
         for (int i = 0; i < arq.rowCount(); ++i) {

@@ -3,6 +3,7 @@
 #include "exchange/db/TabelaBanco.h"
 #include "noise/Recalculo.h"
 #include "platform/DbValue.h"
+#include "platform/SqlDialect.h"
 
 #include <QDir>
 #include <QSqlError>
@@ -29,7 +30,7 @@ struct Selecao {
     QString ordem;
 };
 
-Selecao selecao(int i)
+Selecao selecao(const QSqlDatabase& db, int i)
 {
     const QString porVib = QStringLiteral("ID_Vib = ?");
     const QString id = QStringLiteral("ID");
@@ -41,10 +42,11 @@ Selecao selecao(int i)
     case ResCAvCB:
     case ResFAvCB: return {QStringLiteral("ID_Com IN (SELECT ID FROM tb_vib_comCB WHERE ID_Vib = ?)"), id};
     case Freq: return {QStringLiteral("ID_Vib_Med IN (SELECT ID FROM tb_vib_med WHERE ID_Vib = ?)"), id};
+    // The spectra of a component have no key: in the order they were stored.
     case FreqFCA:
-        return {QStringLiteral("ID_Com IN (SELECT ID FROM tb_vib_comCA WHERE ID_Vib = ?)"), QStringLiteral("rowid")};
+        return {QStringLiteral("ID_Com IN (SELECT ID FROM tb_vib_comCA WHERE ID_Vib = ?)"), db::rowIdColumn(db)};
     case FreqFCB:
-        return {QStringLiteral("ID_Com IN (SELECT ID FROM tb_vib_comCB WHERE ID_Vib = ?)"), QStringLiteral("rowid")};
+        return {QStringLiteral("ID_Com IN (SELECT ID FROM tb_vib_comCB WHERE ID_Vib = ?)"), db::rowIdColumn(db)};
     default: return {porVib, id};
     }
 }
@@ -106,7 +108,7 @@ Result<QString> exportarVibracao(QSqlDatabase& db, qint64 idVib, const QString& 
     // A table that cannot be read leaves nothing written (no success after a failure).
     QList<ArquivoExportado> arquivos;
     for (int i = 0; i < NArq; ++i) {
-        const Selecao s = selecao(i);
+        const Selecao s = selecao(db, i);
         arquivos << ArquivoExportado{arquivo(i), tabela(i), s.condicao, {idVib}, s.ordem};
     }
     return exportarPasta(db, QDir(pastaDestino).filePath(*nome), arquivos);
