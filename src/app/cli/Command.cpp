@@ -13,6 +13,7 @@ namespace qhs::cli {
 // `void register<Area>Commands(Registry&)` in qhs::cli and adds its line here.
 #define QHS_CLI_AREAS(AREA)                                                 \
     AREA(registerDbCommands)          /* db build-reference, init, maintain */ \
+    AREA(registerDbCopyCommands)      /* db copy */ \
     AREA(registerDosLinkCommands)     /* dos list, download, delete */          \
     AREA(registerDosRecordCommands)   /* dos import-txt */                      \
     AREA(registerDosCalcCommands)     /* dos recalc, cut, restore, stats, show */ \
