@@ -1,6 +1,8 @@
 #include "vibration/Componentes.h"
+#include "data/Database.h"
 #include "platform/SqlDialect.h"
 
+#include "platform/BulkInsert.h"
 #include "platform/DbValue.h"
 #include "platform/RowCursor.h"
 #include "vibration/VibText.h"
@@ -13,6 +15,8 @@
 
 #include <cmath>
 #include <functional>
+#include <memory>
+#include <optional>
 #include <stdexcept>
 
 namespace qhs::vibration {
@@ -152,14 +156,22 @@ struct Recusa {
     Status status;
 };
 
-// One prepared statement run row after row through SQLite's C interface on
-// the connection's own handle (inside the Qt transaction): a component may
+// One prepared statement run row after row. On SQLite through its C interface
+// on the connection's own handle (inside the Qt transaction): a component may
 // copy 100,000 samples of about 30 values, where QVariant binding would
-// dominate.
+// dominate. On PostgreSQL a prepared QSqlQuery; many new rows go through
+// Linhas below instead.
 class Comando {
 public:
     Comando(QSqlDatabase& db, const QString& sql)
     {
+        if (db::isPostgres(db)) {
+            m_q.emplace(db);
+            m_q->setForwardOnly(true);
+            if (!m_q->prepare(sql))
+                throw DbError(m_q->lastError().text().toStdString());
+            return;
+        }
         m_h = db::sqliteHandle(db);
         if (!m_h)
             throw DbError("a conexão não é SQLite");
@@ -171,8 +183,33 @@ public:
     Comando(const Comando&) = delete;
     Comando& operator=(const Comando&) = delete;
 
-    void numero(double v) { ok(std::isnan(v) ? sqlite3_bind_null(m_st, ++m_i) : sqlite3_bind_double(m_st, ++m_i, v)); }
-    void inteiro(qint64 v) { ok(sqlite3_bind_int64(m_st, ++m_i, v)); }
+    void numero(double v)
+    {
+        if (m_q)
+            return m_q->bindValue(m_i++, std::isnan(v) ? QVariant(QMetaType::fromType<double>()) : QVariant(v));
+        ok(std::isnan(v) ? sqlite3_bind_null(m_st, ++m_i) : sqlite3_bind_double(m_st, ++m_i, v));
+    }
+    void inteiro(qint64 v)
+    {
+        if (m_q)
+            return m_q->bindValue(m_i++, QVariant(qlonglong(v)));
+        ok(sqlite3_bind_int64(m_st, ++m_i, v));
+    }
+    void executar()
+    {
+        if (m_q) {
+            if (!m_q->exec())
+                throw DbError(m_q->lastError().text().toStdString());
+            m_i = 0;
+            return;
+        }
+        if (sqlite3_step(m_st) != SQLITE_DONE)
+            falhar();
+        sqlite3_reset(m_st);
+        m_i = 0;
+    }
+
+    // SQLite only (Linhas): binds a value as SQLite stores it.
     void valor(const QVariant& v)
     {
         switch (v.typeId()) {
@@ -187,14 +224,6 @@ public:
             const QString t = v.toString();
             ok(sqlite3_bind_text16(m_st, ++m_i, t.utf16(), int(t.size() * 2), SQLITE_TRANSIENT));
         }
-    }
-    qint64 executar()
-    {
-        if (sqlite3_step(m_st) != SQLITE_DONE)
-            falhar();
-        sqlite3_reset(m_st);
-        m_i = 0;
-        return sqlite3_last_insert_rowid(m_h);
     }
 
 private:
@@ -212,7 +241,64 @@ private:
     }
     sqlite3* m_h = nullptr;
     sqlite3_stmt* m_st = nullptr;
+    std::optional<QSqlQuery> m_q;
     int m_i = 0;
+};
+
+// New rows of one table, no keys back: on SQLite a Comando, on PostgreSQL one
+// COPY (platform/BulkInsert.h), which takes no other statement on the
+// connection until terminar().
+class Linhas {
+public:
+    Linhas(QSqlDatabase& db, const QString& tabela, const QStringList& colunas)
+    {
+        if (db::isPostgres(db)) {
+            m_bulk = std::make_unique<db::BulkInsert>(db, tabela, colunas);
+            return;
+        }
+        QStringList marcas;
+        for (int i = 0; i < colunas.size(); ++i)
+            marcas << QStringLiteral("?");
+        m_cmd = std::make_unique<Comando>(
+            db, QStringLiteral("insert into %1 (%2) values (%3)").arg(tabela, colunas.join(u','), marcas.join(u',')));
+    }
+    void numero(double v)
+    {
+        if (m_cmd)
+            return m_cmd->numero(v);
+        m_linha.append(std::isnan(v) ? QVariant() : QVariant(v));
+    }
+    void inteiro(qint64 v)
+    {
+        if (m_cmd)
+            return m_cmd->inteiro(v);
+        m_linha.append(QVariant(qlonglong(v)));
+    }
+    void valor(const QVariant& v)
+    {
+        if (m_cmd)
+            return m_cmd->valor(v);
+        m_linha.append(v);
+    }
+    void executar()
+    {
+        if (m_cmd)
+            return m_cmd->executar();
+        if (Status s = m_bulk->add(m_linha); !s)
+            throw DbError(s.message().toStdString());
+        m_linha.clear();
+    }
+    void terminar()
+    {
+        if (m_bulk)
+            if (Status s = m_bulk->finish(); !s)
+                throw DbError(s.message().toStdString());
+    }
+
+private:
+    std::unique_ptr<Comando> m_cmd;
+    std::unique_ptr<db::BulkInsert> m_bulk;
+    QVariantList m_linha;
 };
 
 // "yyyy-MM-dd HH:mm:ss" read digit by digit (a list of 100,000 sample times).
@@ -245,7 +331,7 @@ QSqlQuery run(QSqlDatabase& db, const QString& sql, const QVariantList& values =
 // Runs body in one transaction: a refusal or a failure rolls everything back.
 Status emTransacao(QSqlDatabase& db, const std::function<void()>& body)
 {
-    if (!db.transaction())
+    if (!data::beginTransaction(db))
         return Status::error(QStringLiteral("Não foi possível iniciar a gravação: ") + db.lastError().text());
     try {
         body();
@@ -655,11 +741,6 @@ Result<qint64> adicionarComponente(QSqlDatabase& db, qint64 idVib, VibCanal cana
             for (const char* m : medidas)
                 cols << QLatin1String(m) + QLatin1String(e);
         }
-        QStringList marcas;
-        for (int i = 0; i < cols.size(); ++i)
-            marcas << QStringLiteral("?");
-        Comando ins(db, QStringLiteral("insert into %1 (%2) values (%3)")
-                            .arg(tabelaAmostras(canal), cols.join(u','), marcas.join(u',')));
         Comando inc(db, QStringLiteral("update tb_vib_med set VVDVj_AXi = ?, VVDVj_AYi = ?, VVDVj_AZi = ?, "
                                        "VVDVj_BXi = ?, VVDVj_BYi = ?, VVDVj_BZi = ? where ID = ?"));
 
@@ -731,6 +812,7 @@ Result<qint64> adicionarComponente(QSqlDatabase& db, qint64 idVib, VibCanal cana
                 vdvAntes(db, idVib, L, primeira, base);
             const int off = fontes[k] == VibCanal::A ? 0 : 3;
             double fim[3] = {base[0], base[1], base[2]};
+            Linhas ins(db, tabelaAmostras(canal), cols);
             for (const Linha& l : linhas) {
                 ins.inteiro(idCom);
                 ins.inteiro(++seq);
@@ -747,6 +829,7 @@ Result<qint64> adicionarComponente(QSqlDatabase& db, qint64 idVib, VibCanal cana
                 }
                 ins.executar();
             }
+            ins.terminar();
             for (int e = 0; e < 3; ++e)
                 base[e] = fim[e];
         }

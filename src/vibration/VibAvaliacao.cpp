@@ -1,6 +1,8 @@
 #include "vibration/VibAvaliacao.h"
+#include "data/Database.h"
 
 #include "platform/DbValue.h"
+#include "platform/SqlDialect.h"
 #include "platform/Formats.h"
 #include "platform/RowCursor.h"
 #include "vibration/VibRecords.h"
@@ -27,7 +29,7 @@ struct Passo {
 
 Status emTransacao(QSqlDatabase& db, const std::vector<Passo>& passos, const QString& falha)
 {
-    if (!db.transaction())
+    if (!data::beginTransaction(db))
         return Status::error(falha + db.lastError().text());
     for (const Passo& p : passos) {
         QSqlQuery q(db);
@@ -301,7 +303,7 @@ QVariantMap vibLerLinha(QSqlDatabase& db, const QString& tabela, qint64 id)
     if (q.exec() && q.next()) {
         const QSqlRecord r = q.record();
         for (int i = 0; i < r.count(); ++i)
-            out.insert(r.fieldName(i), r.value(i));
+            out.insert(db::columnSpelling(tabela, r.fieldName(i)), db::asStored(r.value(i)));
     }
     return out;
 }
@@ -334,7 +336,7 @@ QVariantMap linhaMinuscula(const QSqlRecord& r)
 {
     QVariantMap out;
     for (int i = 0; i < r.count(); ++i)
-        out.insert(r.fieldName(i).toLower(), r.value(i));
+        out.insert(r.fieldName(i).toLower(), db::asStored(r.value(i)));
     return out;
 }
 

@@ -1,4 +1,5 @@
 #include "vibration/VibCalculo.h"
+#include "data/Database.h"
 
 #include "platform/RowCursor.h"
 #include "vibration/VibRecords.h"
@@ -58,7 +59,7 @@ void setFlag(VibPrintFlags* flags, VibCanal c, bool ok)
 // Runs body inside one transaction; an exception or a refusal rolls back.
 Status inTransaction(QSqlDatabase& db, const std::function<Status()>& body)
 {
-    if (!db.transaction())
+    if (!data::beginTransaction(db))
         return Status::error(QStringLiteral("Não foi possível iniciar a gravação: ") + db.lastError().text());
     Status st;
     try {

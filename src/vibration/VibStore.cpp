@@ -1,8 +1,10 @@
 #include "vibration/VibStore.h"
+#include "data/Database.h"
 #include "platform/SqlDialect.h"
 
 #include "data/Schema.h"
 #include "platform/DbValue.h"
+#include "platform/BulkInsert.h"
 #include "platform/SqliteCursor.h"
 
 #include <QSqlError>
@@ -11,7 +13,9 @@
 
 #include <sqlite3.h>
 
+#include <memory>
 #include <stdexcept>
+#include <vector>
 
 namespace qhs::vibration {
 
@@ -71,13 +75,26 @@ private:
     QString m_table;
 };
 
-// One prepared INSERT bound through SQLite's C interface on the connection's
-// own handle (inside the Qt transaction): a download writes 100,000 rows of
-// about 50 values, where QVariant binding would dominate.
+// Many rows into one table inside the store's transaction. On SQLite one
+// prepared INSERT bound through SQLite's C interface on the connection's own
+// handle: a download writes 100,000 rows of about 50 values, where QVariant
+// binding would dominate. On PostgreSQL the rows go through one COPY
+// (platform/BulkInsert.h); when the caller needs each row's key, the keys are
+// taken from the table's identity sequence first and written with the rows.
 class RowInsert {
 public:
-    RowInsert(QSqlDatabase& db, const QString& table, const QStringList& columns) : m_table(table)
+    RowInsert(QSqlDatabase& db, const QString& table, const QStringList& columns, qsizetype keysNeeded = 0)
+        : m_table(table)
     {
+        if (db::isPostgres(db)) {
+            QStringList cols = columns;
+            if (keysNeeded > 0) {
+                reserveKeys(db, keysNeeded);
+                cols.prepend(QStringLiteral("ID"));
+            }
+            m_bulk = std::make_unique<db::BulkInsert>(db, table, cols);
+            return;
+        }
         m_h = db::sqliteHandle(db);
         if (!m_h)
             throw StoreError("a conexao nao e SQLite");
@@ -89,24 +106,72 @@ public:
     RowInsert(const RowInsert&) = delete;
     RowInsert& operator=(const RowInsert&) = delete;
 
-    void number(double v) { check(vibIsNull(v) ? sqlite3_bind_null(m_st, ++m_i) : sqlite3_bind_double(m_st, ++m_i, v)); }
-    void integer(qint64 v) { check(sqlite3_bind_int64(m_st, ++m_i, v)); }
+    void number(double v)
+    {
+        if (m_bulk)
+            return m_row.append(vibIsNull(v) ? QVariant() : QVariant(v));
+        check(vibIsNull(v) ? sqlite3_bind_null(m_st, ++m_i) : sqlite3_bind_double(m_st, ++m_i, v));
+    }
+    void integer(qint64 v)
+    {
+        if (m_bulk)
+            return m_row.append(QVariant(qlonglong(v)));
+        check(sqlite3_bind_int64(m_st, ++m_i, v));
+    }
     void text(const QString& s)
     {
+        if (m_bulk)
+            return m_row.append(s.isNull() ? QVariant() : QVariant(s));
         check(s.isNull() ? sqlite3_bind_null(m_st, ++m_i)
                          : sqlite3_bind_text16(m_st, ++m_i, s.utf16(), int(s.size() * 2), SQLITE_TRANSIENT));
     }
     void value(const QVariant& v) { v.isNull() ? text(QString()) : text(v.toString()); }
+    // Writes the bound row; its key (0 on PostgreSQL when no keys were asked for).
     qint64 exec()
     {
+        if (m_bulk) {
+            qint64 key = 0;
+            if (m_next < m_keys.size()) {
+                key = m_keys[m_next++];
+                m_row.prepend(QVariant(qlonglong(key)));
+            }
+            if (Status s = m_bulk->add(m_row); !s)
+                throw StoreError((m_table + QStringLiteral(": ") + s.message()).toStdString());
+            m_row.clear();
+            return key;
+        }
         if (sqlite3_step(m_st) != SQLITE_DONE)
             fail();
         sqlite3_reset(m_st);
         m_i = 0;
         return sqlite3_last_insert_rowid(m_h);
     }
+    // Ends the writing; the connection takes other statements again.
+    void finish()
+    {
+        if (m_bulk)
+            if (Status s = m_bulk->finish(); !s)
+                throw StoreError((m_table + QStringLiteral(": ") + s.message()).toStdString());
+    }
 
 private:
+    void reserveKeys(QSqlDatabase& db, qsizetype n)
+    {
+        QSqlQuery q(db);
+        q.setForwardOnly(true);
+        // The sequence's name is looked up with the key column in lower case, as the server keeps it.
+        if (!q.prepare(QStringLiteral("select nextval(pg_get_serial_sequence(?, 'id')) from generate_series(1, ?)")))
+            throw StoreError((m_table + QStringLiteral(": ") + q.lastError().text()).toStdString());
+        q.bindValue(0, m_table.toLower());
+        q.bindValue(1, qlonglong(n));
+        if (!q.exec())
+            throw StoreError((m_table + QStringLiteral(": ") + q.lastError().text()).toStdString());
+        m_keys.reserve(size_t(n));
+        while (q.next())
+            m_keys.push_back(q.value(0).toLongLong());
+        if (qsizetype(m_keys.size()) != n)
+            throw StoreError((m_table + QStringLiteral(": chaves nao reservadas")).toStdString());
+    }
     void check(int rc)
     {
         if (rc != SQLITE_OK)
@@ -120,6 +185,10 @@ private:
     }
     sqlite3* m_h = nullptr;
     sqlite3_stmt* m_st = nullptr;
+    std::unique_ptr<db::BulkInsert> m_bulk;
+    QVariantList m_row;
+    std::vector<qint64> m_keys;
+    size_t m_next = 0;
     QString m_table;
     int m_i = 0;
 };
@@ -220,21 +289,25 @@ void writeAll(QSqlDatabase& db, const VibStaging& s, VibStoreSummary& out)
     std::vector<qint64> medIds;
     medIds.reserve(s.med.size());
     if (!s.med.empty()) {
-        RowInsert med(db, QStringLiteral("tb_vib_med"), rowColumns(false));
+        // The band rows name their history row by its key.
+        RowInsert med(db, QStringLiteral("tb_vib_med"), rowColumns(false), s.bands.empty() ? 0 : qsizetype(s.med.size()));
         for (const VibRow& r : s.med)
             medIds.push_back(insertRow(med, r, id, false));
+        med.finish();
         out.history = int(s.med.size());
     }
     if (!s.resC.empty()) {
         RowInsert rc(db, QStringLiteral("tb_vib_res_c"), rowColumns(true));
         for (const VibRow& r : s.resC)
             insertRow(rc, r, id, true);
+        rc.finish();
         out.resultsC = int(s.resC.size());
     }
     if (!s.resF.empty()) {
         RowInsert rf(db, QStringLiteral("tb_vib_res_f"), rowColumns(true));
         for (const VibRow& r : s.resF)
             insertRow(rf, r, id, true);
+        rf.finish();
         out.resultsF = int(s.resF.size());
     }
     if (!s.gps.isEmpty()) {
@@ -249,11 +322,13 @@ void writeAll(QSqlDatabase& db, const VibStaging& s, VibStoreSummary& out)
         RowInsert b(db, QStringLiteral("tb_vib_freq"), bandColumns("ID_Vib_Med"));
         for (const VibBandRow& r : s.bands)
             insertBands(b, medIds.at(size_t(r.medIndex)), r);
+        b.finish();
     }
     if (!s.bandsF.empty()) {
         RowInsert b(db, QStringLiteral("tb_vib_freq_f"), bandColumns("ID_Vib"));
         for (const VibBandRow& r : s.bandsF)
             insertBands(b, id, r);
+        b.finish();
     }
     out.bands = int(s.bands.size() + s.bandsF.size());
 }
@@ -270,7 +345,7 @@ Result<VibStoreSummary> storeVibEvaluation(QSqlDatabase& db, const VibStaging& s
     if (!staging.headerOk)
         return fail(staging.headerError.isEmpty() ? QStringLiteral("Cabecalho da avaliacao invalido. Nada foi gravado.")
                                                   : staging.headerError);
-    if (!db.transaction())
+    if (!data::beginTransaction(db))
         return fail(QStringLiteral("Nao foi possivel iniciar a gravacao: ") + db.lastError().text());
     VibStoreSummary out;
     try {

@@ -1,5 +1,6 @@
 // The exposure calculation on a stored evaluation: reads, figures, one-transaction writes.
 
+#include "platform/DbValue.h"
 #include "TestDatabase.h"
 #include "TestSupport.h"
 #include "data/Database.h"
@@ -69,7 +70,7 @@ protected:
             ADD_FAILURE() << sql.toStdString();
             return {};
         }
-        return q.value(0);
+        return qhs::db::asStored(q.value(0));  // dates as their stored text on either engine
     }
 
     qhs::test::ScratchDir dir;

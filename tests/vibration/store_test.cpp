@@ -1,5 +1,7 @@
 // Storage of a parsed vibration download in one transaction, and text copies.
 
+#include "platform/DbValue.h"
+#include "VibGatilho.h"
 #include "VibTestSupport.h"
 #include "data/Database.h"
 #include "TestDatabase.h"
@@ -32,7 +34,7 @@ protected:
             ADD_FAILURE() << sql.toStdString();
             return {};
         }
-        return q.value(0);
+        return qhs::db::asStored(q.value(0));  // dates as their stored text on either engine
     }
     int detailRows()
     {
@@ -88,9 +90,8 @@ TEST_F(VibStoreTest, HeaderThatFailsStoresNothing)
 {
     ASSERT_TRUE(importVibLines(db, qhs::test::vibFixture(QStringLiteral("legado_ab.txt")), VibDialect::Legado));
     const int before = detailRows();
-    QSqlQuery q(db);
-    ASSERT_TRUE(q.exec(QStringLiteral("create trigger no_cab before insert on tb_vib_cab "
-                                      "begin select raise(abort, 'disco cheio'); end")));
+    ASSERT_TRUE(qhs::test::criarGatilhoFalha(db, QStringLiteral("no_cab"), QStringLiteral("insert"),
+                                             QStringLiteral("tb_vib_cab"), QStringLiteral("disco cheio")));
     auto r = importVibLines(db, qhs::test::vibFixture(QStringLiteral("legado_ab.txt")), VibDialect::Legado);
     ASSERT_FALSE(r);
     EXPECT_EQ(r.status().severity(), qhs::Severity::Error);
@@ -103,14 +104,13 @@ TEST_F(VibStoreTest, FailureOfAnyDetailRowRollsBackTheWholeEvaluation)
 {
     for (const char* table : {"tb_vib_med", "tb_vib_gps", "tb_vib_freq_f"}) {
         SCOPED_TRACE(table);
-        QSqlQuery q(db);
-        ASSERT_TRUE(q.exec(QStringLiteral("create trigger t_fail before insert on %1 "
-                                          "begin select raise(abort, 'falha'); end").arg(QString::fromLatin1(table))));
+        ASSERT_TRUE(qhs::test::criarGatilhoFalha(db, QStringLiteral("t_fail"), QStringLiteral("insert"),
+                                                 QString::fromLatin1(table), QStringLiteral("falha")));
         auto r = importVibLines(db, qhs::test::vibFixture(QStringLiteral("v3_a.txt")), VibDialect::V3);
         EXPECT_FALSE(r);
         EXPECT_EQ(countRows(db, QStringLiteral("tb_vib_cab")), 0);
         EXPECT_EQ(detailRows(), 0);
-        ASSERT_TRUE(q.exec(QStringLiteral("drop trigger t_fail")));
+        ASSERT_TRUE(qhs::test::removerGatilho(db, QStringLiteral("t_fail"), QString::fromLatin1(table)));
     }
 }
 

@@ -1,4 +1,5 @@
 #include "vibration/reports/VibReport.h"
+#include "data/Database.h"
 
 #include "platform/DbValue.h"
 #include "platform/Formats.h"
@@ -44,7 +45,7 @@ QVariantMap primeiraLinha(QSqlDatabase& db, const QString& sql, const QVariantLi
     if (q.next()) {
         const QSqlRecord r = q.record();
         for (int i = 0; i < r.count(); ++i)
-            out.insert(r.fieldName(i).toLower(), r.value(i));
+            out.insert(r.fieldName(i).toLower(), db::asStored(r.value(i)));
     }
     return out;
 }
@@ -269,7 +270,7 @@ Result<DadosRelatorioVib> lerDadosRelatorioVib(QSqlDatabase& db, qint64 idVib, V
         ComponenteRelatorio c;
         const QSqlRecord r = q.record();
         for (int i = 0; i < r.count(); ++i)
-            c.linha.insert(r.fieldName(i).toLower(), r.value(i));
+            c.linha.insert(r.fieldName(i).toLower(), db::asStored(r.value(i)));
         d.componentes.push_back(std::move(c));
     }
     for (ComponenteRelatorio& c : d.componentes) {
@@ -286,7 +287,7 @@ Result<DadosRelatorioVib> lerDadosRelatorioVib(QSqlDatabase& db, qint64 idVib, V
             if (i < 0)
                 continue;
             for (int k = 0; k < r.count(); ++k)
-                c.eixos[size_t(i)].insert(r.fieldName(k).toLower(), r.value(k));
+                c.eixos[size_t(i)].insert(r.fieldName(k).toLower(), db::asStored(r.value(k)));
         }
         Result<std::vector<VibAmostraTela>> a = lerAmostrasComponente(db, canal, idCom);
         if (!a)
@@ -690,16 +691,16 @@ Result<VibChannelResult> recalcularCanal(QSqlDatabase& db, qint64 idVib, VibCana
 // rewritten. One transaction.
 Status renumerarAmostras(QSqlDatabase& db, qint64 idVib)
 {
-    if (!db.transaction())
+    if (!data::beginTransaction(db))
         return Status::error(db.lastError().text());
     QSqlQuery a(db);
-    a.prepare(QStringLiteral("update tb_vib_res_c_avCA set Seq = ID where ID_VIB = ? and Seq is not ID"));
+    a.prepare(QStringLiteral("update tb_vib_res_c_avCA set Seq = ID where ID_VIB = ? and Seq is distinct from ID"));
     a.addBindValue(idVib);
     QSqlQuery b(db);
     b.prepare(QStringLiteral("update tb_vib_res_c_avCB as s set Seq = r.n from "
                              "(select x.ID as id, row_number() over (order by x.Data, x.Hora, x.ID) as n "
                              "from tb_vib_res_c_avCB x join tb_vib_comCB c on c.ID = x.ID_Com where c.ID_Vib = ?) as r "
-                             "where s.ID = r.id and s.Seq is not r.n"));
+                             "where s.ID = r.id and s.Seq is distinct from r.n"));
     b.addBindValue(idVib);
     if (!a.exec() || !b.exec() || !db.commit()) {
         const QString e = a.lastError().text() + b.lastError().text() + db.lastError().text();

@@ -2,6 +2,8 @@
 // increments, sampled time, band count (pure), and the stored operations on
 // small evaluations written row by row.
 
+#include "platform/DbValue.h"
+#include "../VibGatilho.h"
 #include "TestDatabase.h"
 #include "TestSupport.h"
 #include "data/Database.h"
@@ -308,7 +310,7 @@ protected:
             ADD_FAILURE() << sql.toStdString();
             return {};
         }
-        return q.value(0);
+        return qhs::db::asStored(q.value(0));  // dates as their stored text on either engine
     }
     int contar(const QString& tabela, const QString& onde = QStringLiteral("1 = 1"), const QVariantList& binds = {})
     {
@@ -527,8 +529,8 @@ TEST_F(VibComponentesDb, DeletionSaysExcluidaOnlyWhenItWentThrough)
     ASSERT_DOUBLE_EQ(valor(QStringLiteral("select ARE_CanalA from tb_vib_res where ID_Vib = ?"), {idVib}).toDouble(), 1.0);
 
     // A deletion the database refuses: an error, and everything is still there.
-    QSqlQuery(db).exec(QStringLiteral("create trigger trava before delete on tb_vib_res_f_avCA "
-                                      "begin select raise(abort, 'bloqueado'); end"));
+    ASSERT_TRUE(qhs::test::criarGatilhoFalha(db, QStringLiteral("trava"), QStringLiteral("delete"),
+                                             QStringLiteral("tb_vib_res_f_avCA"), QStringLiteral("bloqueado")));
     VibPrintFlags flags;
     const qhs::Status falha = excluirComponente(db, VibCanal::A, idCom, &flags);
     EXPECT_EQ(falha.severity(), qhs::Severity::Error);
@@ -536,7 +538,7 @@ TEST_F(VibComponentesDb, DeletionSaysExcluidaOnlyWhenItWentThrough)
     EXPECT_EQ(contar(QStringLiteral("tb_vib_comCA"), QStringLiteral("ID = ?"), {idCom}), 1);
     EXPECT_EQ(contar(QStringLiteral("tb_vib_res_c_avCA"), QStringLiteral("ID_Com = ?"), {idCom}), 6);
 
-    QSqlQuery(db).exec(QStringLiteral("drop trigger trava"));
+    ASSERT_TRUE(qhs::test::removerGatilho(db, QStringLiteral("trava"), QStringLiteral("tb_vib_res_f_avCA")));
     const qhs::Status ok = excluirComponente(db, VibCanal::A, idCom, &flags);
     ASSERT_TRUE(ok.isOk()) << ok.message().toStdString();
     EXPECT_EQ(ok.message(), QString::fromUtf8(kVibMsgComponenteExcluida));

@@ -4,6 +4,7 @@
 // spectra, component deletion, "Gerar Relatório" refusals and the report
 // options. QHS_SCREENSHOT=<folder> also saves a picture of the channel pages.
 
+#include "../VibGatilho.h"
 #include "VibAvaliacaoFixture.h"
 #include "data/DM.h"
 #include "platform/Dialogs.h"
@@ -118,9 +119,8 @@ TEST_F(Base, AFailedDeletionLeavesEveryRow)
 {
     const auto f = test::vibAvaliacao(db);
     // The last table deleted before the header refuses: nothing may be gone.
-    QSqlQuery q(db);
-    ASSERT_TRUE(q.exec(QStringLiteral("create trigger nao_apaga before delete on tb_vib_gps "
-                                      "begin select raise(abort, 'bloqueado'); end")));
+    ASSERT_TRUE(test::criarGatilhoFalha(db, QStringLiteral("nao_apaga"), QStringLiteral("delete"),
+                                        QStringLiteral("tb_vib_gps"), QStringLiteral("bloqueado")));
     const Status st = excluirAvaliacaoVib(db, f.idVib);
     EXPECT_EQ(st.severity(), Severity::Error);
     EXPECT_TRUE(st.message().contains(QStringLiteral("bloqueado"))) << st.message().toStdString();
@@ -273,9 +273,8 @@ TEST_F(Tela, EliminarComponenteSaysWhatHappened)
     abrir(f.idVib);
     CanalVib* b = tela->canal(VibCanal::B);
     // A failing deletion is said as a failure, and the component stays.
-    QSqlQuery q(db);
-    ASSERT_TRUE(q.exec(QStringLiteral("create trigger nao_apaga before delete on tb_vib_res_f_avCB "
-                                      "begin select raise(abort, 'bloqueado'); end")));
+    ASSERT_TRUE(test::criarGatilhoFalha(db, QStringLiteral("nao_apaga"), QStringLiteral("delete"),
+                                        QStringLiteral("tb_vib_res_f_avCB"), QStringLiteral("bloqueado")));
     dlg->yesNoAnswers = {true};
     dlg->expectErrors(1);
     tela->btnEliminarClick(VibCanal::B);
@@ -284,7 +283,7 @@ TEST_F(Tela, EliminarComponenteSaysWhatHappened)
     EXPECT_EQ(b->componentes(), 1);
     EXPECT_EQ(contar(QStringLiteral("select count(*) from tb_vib_res_c_avCB where ID_Com = ?"), {f.comB}), 4);
 
-    ASSERT_TRUE(q.exec(QStringLiteral("drop trigger nao_apaga")));
+    ASSERT_TRUE(test::removerGatilho(db, QStringLiteral("nao_apaga"), QStringLiteral("tb_vib_res_f_avCB")));
     dlg->clear();
     dlg->yesNoAnswers = {true};
     tela->btnEliminarClick(VibCanal::B);

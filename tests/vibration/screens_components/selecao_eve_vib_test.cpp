@@ -3,6 +3,7 @@
 // Componente", "Remover Evento", "Importar Avaliação" through "Consulta
 // Avaliação".
 
+#include "platform/DbValue.h"
 #include "TestDatabase.h"
 #include "TestSupport.h"
 #include "data/Database.h"
@@ -83,7 +84,7 @@ protected:
             ADD_FAILURE() << sql.toStdString();
             return {};
         }
-        return q.value(0);
+        return qhs::db::asStored(q.value(0));  // dates as their stored text on either engine
     }
     static QString texto(QTableWidget* g, int r, int c) { return g->item(r, c) ? g->item(r, c)->text() : QString(); }
 
