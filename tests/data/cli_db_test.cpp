@@ -4,6 +4,7 @@
 #include "DataTestUtil.h"
 #include "CliProcess.h"
 #include "TestSupport.h"
+#include "TestEngine.h"
 #include "data/Schema.h"
 
 #include <QFile>
@@ -31,6 +32,7 @@ TEST(CliDb, InitCreatesThenFindsTheDatabaseCurrent)
 {
     ScratchDir dir;
     const QString db = dir.file(QStringLiteral("novo/w.db"));
+    TestDb(db).esvaziar();  // on the server: a database without tables, as a new file is
     CliRun r = cli({QStringLiteral("--db"), db, QStringLiteral("db"), QStringLiteral("init")});
     ASSERT_EQ(r.code, 0) << r.err.toStdString();
     const QStringList lines = r.out.split(u'\n', Qt::SkipEmptyParts);
@@ -70,6 +72,8 @@ TEST(CliDb, InitsStartedTogetherOnANewFileAllSucceedAndOneCreates)
 
 TEST(CliDb, InitOnAnEarlierLayoutListsTheAddedColumns)
 {
+    if (qhs::test::testandoPostgres())
+        GTEST_SKIP() << "earlier layouts exist only as SQLite files written by earlier versions";
     ScratchDir dir;
     const QString db = dir.file(QStringLiteral("w.db"));
     {

@@ -4,6 +4,7 @@
 #include "TestSupport.h"
 #include "data/Maintenance.h"
 #include "data/Schema.h"
+#include "platform/SqlDialect.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -54,9 +55,29 @@ QByteArray fileBytes(const QString& path)
 }
 
 // A working database in an earlier layout with the user's own reference rows.
+// Earlier layouts exist only as SQLite files; on the server the database has
+// the full layout and gets the same rows.
 void makeWorkingDb(TestDb& t)
 {
-    t.runScript(fixture(QStringLiteral("data/earlier_layout.sql")));
+    if (!t.postgres()) {
+        t.runScript(fixture(QStringLiteral("data/earlier_layout.sql")));
+        return;
+    }
+    QFile f(fixture(QStringLiteral("data/earlier_layout.sql")));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    for (const QString& line : QString::fromUtf8(f.readAll()).split(u'\n'))
+        if (line.startsWith(QStringLiteral("INSERT ")))
+            t.exec(line.trimmed().chopped(1));
+}
+
+// The order rows were written in: the key where the table has one, else the
+// row's place (SQLite's rowid; the server's ctid, kept while no row is updated).
+QString writeOrder(TestDb& t, const QString& table)
+{
+    const TableDef* def = findTable(table);
+    if (t.postgres() && def && def->key())
+        return def->key()->name;
+    return qhs::db::rowIdColumn(t.db());
 }
 
 }  // namespace
@@ -81,18 +102,19 @@ TEST(Calorva, ReplacesTheHeatReferenceRowsAndRunsItsFixes)
     EXPECT_EQ(fileBytes(up1), refBefore);
     EXPECT_EQ(progress, r->log);
     EXPECT_EQ(progress.last(), QStringLiteral("Processo executado."));
-    EXPECT_TRUE(r->schema.addedColumns.contains(QStringLiteral("tb_norma.unidade")));
+    if (!t.postgres())  // the earlier layout lacked the column
+        EXPECT_TRUE(r->schema.addedColumns.contains(QStringLiteral("tb_norma.unidade")));
     EXPECT_TRUE(schemaIsCurrent(t.db()));
 
     // Each table now holds exactly the reference rows, in the reference order.
     {
-        TestDb ref(up1);
+        TestDb ref(up1, TestDb::Onde::ArquivoSqlite);
         ref.exec(QStringLiteral("UPDATE tb_norma SET unidade = 'ºC' WHERE Descricao IN ('NR15', 'NHO06')"));
         for (const auto& [table, cols] : kCopied) {
             SCOPED_TRACE(table.toStdString());
             const QStringList expected = rowsAsText(ref, table, cols, QStringLiteral("rowid"));
             EXPECT_FALSE(expected.isEmpty());
-            EXPECT_EQ(rowsAsText(t, table, cols, QStringLiteral("rowid")), expected);
+            EXPECT_EQ(rowsAsText(t, table, cols, writeOrder(t, table)), expected);
         }
     }
     // The user's own norm is gone; the norms keep the reference keys.
@@ -217,7 +239,7 @@ struct StateFix {
     Result<MaintenanceReport> (*run)(QSqlDatabase&, const QString&, const ProgressFn&);
     const char* table;
     const char* insertRows;  // rows with ATIVO null and one with a value of its own
-    const char* expected;    // group_concat(ATIVO) in rowid order after the list
+    const char* expected;    // the ATIVO values in key order after the list
 };
 
 class StateFixes : public ::testing::TestWithParam<StateFix> {};
@@ -234,7 +256,7 @@ TEST_P(StateFixes, NullStatesAreSetAndASecondRunEqualsTheFirst)
     // On the earlier layout the list also completes the layout.
     Result<MaintenanceReport> r = p.run(t.db(), {}, {});
     ASSERT_TRUE(r.isOk()) << r.message().toStdString();
-    EXPECT_TRUE(r->schema.changed());
+    EXPECT_EQ(r->schema.changed(), !t.postgres());  // only the earlier layout needs completing
     EXPECT_TRUE(schemaIsCurrent(t.db()));
 
     const QString table = QString::fromLatin1(p.table);
@@ -243,10 +265,14 @@ TEST_P(StateFixes, NullStatesAreSetAndASecondRunEqualsTheFirst)
     r = p.run(t.db(), {}, {});
     ASSERT_TRUE(r.isOk()) << r.message().toStdString();
     EXPECT_FALSE(r->schema.changed());
-    EXPECT_EQ(t.scalar(QStringLiteral("SELECT group_concat(coalesce(ATIVO, 'null')) FROM (SELECT ATIVO FROM %1 ORDER BY rowid)")
-                           .arg(table))
-                  .toString(),
-              QString::fromLatin1(p.expected));
+    QStringList states;
+    {
+        QSqlQuery q(t.db());
+        ASSERT_TRUE(q.exec(QStringLiteral("SELECT ATIVO FROM %1 ORDER BY ID").arg(table)));
+        while (q.next())
+            states << (q.isNull(0) ? QStringLiteral("null") : QString::number(q.value(0).toLongLong()));
+    }
+    EXPECT_EQ(states.join(u','), QString::fromLatin1(p.expected));
 
     const QString once = t.snapshot();
     r = p.run(t.db(), {}, {});
@@ -286,7 +312,7 @@ TEST(ReferenceDatabase, HasTheSixTablesWithTheWorkingLayoutAndTheFiveNorms)
     ScratchDir dir;
     const QString up1 = dir.file(QStringLiteral("Up1.db"));
     buildReference(up1);
-    TestDb ref(up1);
+    TestDb ref(up1, TestDb::Onde::ArquivoSqlite);
     for (const QString& table : heatReferenceTables()) {
         SCOPED_TRACE(table.toStdString());
         const TableDef* def = findTable(table);

@@ -3,6 +3,7 @@
 #include "DataTestUtil.h"
 #include "TestSupport.h"
 #include "data/Schema.h"
+#include "platform/SqlDialect.h"
 
 #include <QSet>
 #include <QSqlQuery>
@@ -26,17 +27,44 @@ QList<DbColumn> dbColumns(QSqlDatabase& db, const QString& table)
 {
     QList<DbColumn> cols;
     QSqlQuery q(db);
-    q.prepare(QStringLiteral("SELECT name, type, \"notnull\", pk, dflt_value FROM pragma_table_info(?) ORDER BY cid"));
+    if (qhs::db::isPostgres(db)) {
+        // The same five facts from the server's catalogue (names in lower case).
+        q.prepare(QStringLiteral(
+            "SELECT a.attname, format_type(a.atttypid, a.atttypmod), a.attnotnull, "
+            "EXISTS (SELECT 1 FROM pg_index i WHERE i.indrelid = a.attrelid AND i.indisprimary "
+            "AND a.attnum = ANY (i.indkey)), pg_get_expr(d.adbin, d.adrelid) "
+            "FROM pg_attribute a LEFT JOIN pg_attrdef d ON d.adrelid = a.attrelid AND d.adnum = a.attnum "
+            "WHERE a.attrelid = to_regclass(lower(CAST(? AS text))) AND a.attnum > 0 AND NOT a.attisdropped "
+            "ORDER BY a.attnum"));
+    } else {
+        q.prepare(QStringLiteral("SELECT name, type, \"notnull\", pk, dflt_value FROM pragma_table_info(?) ORDER BY cid"));
+    }
     q.addBindValue(table);
     EXPECT_TRUE(q.exec());
     while (q.next())
         cols << DbColumn{q.value(0).toString(), q.value(1).toString(), q.value(2).toInt() != 0,
-                         q.value(3).toInt() != 0, q.value(4)};
+                         q.value(3).toBool(), q.value(4)};
     return cols;
 }
 
-QString expectedType(ColumnType t)
+QString expectedType(ColumnType t, bool postgres)
 {
+    if (postgres) {
+        switch (t) {
+        case ColumnType::Counter:
+        case ColumnType::Integer:
+        case ColumnType::YesNo:
+            return QStringLiteral("bigint");
+        case ColumnType::Double:
+            return QStringLiteral("double precision");
+        case ColumnType::Picture:
+            return QStringLiteral("bytea");
+        case ColumnType::DateTime:
+            return QStringLiteral("timestamp(0) without time zone");
+        default:
+            return QStringLiteral("text");
+        }
+    }
     switch (t) {
     case ColumnType::Counter:
     case ColumnType::Integer:
@@ -57,6 +85,7 @@ TEST(Schema, NewDatabaseHasEveryTableAndColumnOfTheRegistry)
 {
     ScratchDir dir;
     TestDb t(dir.file(QStringLiteral("Database/ibugttalvern.db")));
+    t.esvaziar();
 
     const SchemaReport report = ensureSchema(t.db()).value();
     EXPECT_EQ(report.createdTables.size(), schemaTables().size());
@@ -69,8 +98,9 @@ TEST(Schema, NewDatabaseHasEveryTableAndColumnOfTheRegistry)
         for (int i = 0; i < cols.size(); ++i) {
             const ColumnDef& def = table.columns[i];
             SCOPED_TRACE(def.name.toStdString());
-            EXPECT_EQ(cols[i].name, def.name);  // exact spelling and case
-            EXPECT_EQ(cols[i].type, expectedType(def.type));
+            // Exact spelling and case (the server keeps names in lower case).
+            EXPECT_EQ(cols[i].name, t.postgres() ? def.name.toLower() : def.name);
+            EXPECT_EQ(cols[i].type, expectedType(def.type, t.postgres()));
             EXPECT_EQ(cols[i].pk, def.primaryKey);
             if (!def.primaryKey) {
                 EXPECT_EQ(cols[i].notNull, def.notNull);
@@ -88,7 +118,8 @@ TEST(Schema, NewDatabaseHasEveryTableAndColumnOfTheRegistry)
     // Every detail link has its index.
     for (const TableDef& table : schemaTables())
         for (const IndexDef& ix : table.indexes)
-            EXPECT_EQ(t.scalar(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'index' AND name = '%1'")
+            EXPECT_EQ(t.scalar((t.postgres() ? QStringLiteral("SELECT count(*) FROM pg_indexes WHERE indexname = lower('%1')")
+                                             : QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'index' AND name = '%1'"))
                                    .arg(ix.name))
                           .toInt(),
                       1)

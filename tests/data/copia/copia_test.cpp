@@ -104,6 +104,18 @@ TEST(DbCopia, FileToServerAndBackKeepsEveryRowAndRefusesADestinationWithData)
     EXPECT_TRUE(recusa.err.contains("já tem dados")) << recusa.err.toStdString();
     EXPECT_EQ(noServidor, conteudo(servidor));
 
+    // The same figures recalculated from the file and from the server.
+    const QList<QStringList> calculos{{"dos", "recalc", "1"}, {"dos", "show", "1"}, {"vib", "calc", "1"}};
+    for (const QStringList& c : calculos) {
+        SCOPED_TRACE(c.join(' ').toStdString());
+        const Saida noArquivo = rodar(QStringList{"--db", a} + c);
+        const Saida naRede = rodar(QStringList{"--db", servidor} + c);
+        ASSERT_EQ(0, noArquivo.status) << noArquivo.err.toStdString();
+        ASSERT_EQ(0, naRede.status) << naRede.err.toStdString();
+        EXPECT_FALSE(noArquivo.out.trimmed().isEmpty());
+        EXPECT_EQ(noArquivo.out, naRede.out);
+    }
+
     // The server's key generators moved past the copied keys.
     const Saida outra = rodar({"--db", servidor, "dos", "import-txt", qhs::test::fixture("noise/calc/mini_small.txt"),
                                "--serial", "0099999999"});
