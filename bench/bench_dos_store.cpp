@@ -6,6 +6,11 @@
 //
 // Goal: parse + store >= 20,000 reading lines/s and >= 0.3 of the bare
 // insert rate (counter "vs_bare_*" of BM_ImportTextCopy).
+//
+// The store and the whole import take the engine as their argument: 0 the
+// SQLite file, 1 a PostgreSQL server (the cluster named by QHS_TEST_PG, e.g.
+// "postgresql://postgres@/postgres?host=/tmp/qhs-pg"; skipped without it).
+// Goal on PostgreSQL: the import at least 0.5 of the SQLite rate.
 
 #include "data/Database.h"
 #include "data/Schema.h"
@@ -87,12 +92,34 @@ struct Env {
         copyPath = *written;
     }
 
-    // A new, empty working database with the full layout.
-    QSqlDatabase freshDb(QString* connection)
+    // A new, empty working database with the full layout: a file, or a new
+    // database on the server (engine 1).
+    QSqlDatabase freshDb(QString* connection, int engine = 0)
     {
         *connection = QStringLiteral("bench-%1").arg(++dbSerial);
-        const QString path = dir.filePath(*connection + QStringLiteral(".db"));
-        QSqlDatabase db = qhs::data::openDatabase(path, *connection).value();
+        if (engine == 0) {
+            const QString path = dir.filePath(*connection + QStringLiteral(".db"));
+            QSqlDatabase db = qhs::data::openDatabase(path, *connection).value();
+            qhs::data::ensureSchema(db).value();
+            return db;
+        }
+        qhs::data::DatabaseLocation where = qhs::data::DatabaseLocation::parse(qEnvironmentVariable("QHS_TEST_PG")).value();
+        const QString name = QStringLiteral("bench_dos_store_%1").arg(dbSerial);
+        {
+            const QString admin = *connection + QStringLiteral("-admin");
+            {
+                QSqlDatabase a = qhs::data::openDatabase(where, admin).value();
+                QSqlQuery q(a);
+                if (!q.exec(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(name))
+                    || !q.exec(QStringLiteral("CREATE DATABASE %1").arg(name)))
+                    qFatal("cannot make %s: %s", qPrintable(name), qPrintable(q.lastError().text()));
+                q.finish();
+                a.close();
+            }
+            QSqlDatabase::removeDatabase(admin);
+        }
+        where.database = name;
+        QSqlDatabase db = qhs::data::openDatabase(where, *connection).value();
         qhs::data::ensureSchema(db).value();
         return db;
     }
@@ -306,10 +333,15 @@ void BM_StoreOnly(benchmark::State& state)
     DosStoreOptions o;
     o.verifyNumber = true;
     o.requestedNumber = QStringLiteral("07");
+    const int engine = int(state.range(0));
+    if (engine == 1 && qEnvironmentVariable("QHS_TEST_PG").isEmpty()) {
+        state.SkipWithError("QHS_TEST_PG not set: no PostgreSQL server to measure");
+        return;
+    }
     for (auto _ : state) {
         state.PauseTiming();
         QString conn;
-        QSqlDatabase db = env().freshDb(&conn);
+        QSqlDatabase db = env().freshDb(&conn, engine);
         state.ResumeTiming();
         const Result<DosStored> r = storeDosEvaluation(db, s, o);
         if (!r.isOk())
@@ -327,10 +359,15 @@ void BM_StoreOnly(benchmark::State& state)
 // transaction, check the stored header.
 void BM_ImportTextCopy(benchmark::State& state)
 {
+    const int engine = int(state.range(0));
+    if (engine == 1 && qEnvironmentVariable("QHS_TEST_PG").isEmpty()) {
+        state.SkipWithError("QHS_TEST_PG not set: no PostgreSQL server to measure");
+        return;
+    }
     for (auto _ : state) {
         state.PauseTiming();
         QString conn;
-        QSqlDatabase db = env().freshDb(&conn);
+        QSqlDatabase db = env().freshDb(&conn, engine);
         state.ResumeTiming();
         const DosTextImportResult r =
             importDosTextCopy(db, env().copyPath, QStringLiteral("0012345678"), QStringLiteral("4.10"));
@@ -361,7 +398,8 @@ public:
             const auto it = r.counters.find("items_per_second");
             if (it == r.counters.end())
                 continue;
-            const std::string name = r.run_name.function_name;
+            const std::string name =
+                r.run_name.function_name + (r.run_name.args.empty() ? std::string() : "/" + r.run_name.args);
             if (median || !m_fromMedian.count(name)) {
                 m_rates[name] = it->second.value;
                 if (median)
@@ -373,8 +411,11 @@ public:
     void Finalize() override
     {
         ConsoleReporter::Finalize();
-        const double imp = rate("BM_ImportTextCopy"), qt = rate("BM_BareInsertQt"), c = rate("BM_BareInsertSqliteC");
+        const double imp = rate("BM_ImportTextCopy/0"), qt = rate("BM_BareInsertQt"), c = rate("BM_BareInsertSqliteC");
+        const double pg = rate("BM_ImportTextCopy/1");
         std::printf("\nparse+store: %.0f reading lines/s (goal 20000)\n", imp);
+        if (pg > 0 && imp > 0)
+            std::printf("parse+store on PostgreSQL: %.0f reading lines/s, %.2f of SQLite (goal >= 0.5)\n", pg, pg / imp);
         if (qt > 0)
             std::printf("bare insert via QtSql: %.0f rows/s, ratio %.2f (goal >= 0.3)\n", qt, imp / qt);
         if (c > 0)
@@ -396,8 +437,8 @@ private:
 BENCHMARK(BM_BareInsertQt)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(BM_BareInsertSqliteC)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(BM_ParseOnly)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
-BENCHMARK(BM_StoreOnly)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
-BENCHMARK(BM_ImportTextCopy)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_StoreOnly)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_ImportTextCopy)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 int main(int argc, char** argv)
 {

@@ -1,6 +1,8 @@
 #include "noise/EvaluationJson.h"
 
 #include "noise/Corte.h"
+#include "platform/DbValue.h"
+#include "platform/SqlDialect.h"
 
 #include <QJsonValue>
 #include <QSqlError>
@@ -11,9 +13,10 @@ namespace qhs::noise {
 
 namespace {
 
-// The first row of a statement with one bound ID as an object keyed by column
-// name; nullopt when there is none.
-Result<std::optional<QJsonObject>> linhaJson(QSqlDatabase& db, const QString& sql, qint64 id)
+// The first row of a statement on `tabela` with one bound ID as an object
+// keyed by column name (the registry's spelling on either engine, dates as
+// their stored text); nullopt when there is none.
+Result<std::optional<QJsonObject>> linhaJson(QSqlDatabase& db, const QString& tabela, const QString& sql, qint64 id)
 {
     QSqlQuery q(db);
     q.prepare(sql);
@@ -25,8 +28,8 @@ Result<std::optional<QJsonObject>> linhaJson(QSqlDatabase& db, const QString& sq
     QJsonObject o;
     const QSqlRecord r = q.record();
     for (int i = 0; i < r.count(); ++i) {
-        const QVariant v = q.value(i);
-        o.insert(r.fieldName(i), v.isNull() ? QJsonValue(QJsonValue::Null) : QJsonValue::fromVariant(v));
+        const QVariant v = db::asStored(q.value(i));
+        o.insert(db::columnSpelling(tabela, r.fieldName(i)), v.isNull() ? QJsonValue(QJsonValue::Null) : QJsonValue::fromVariant(v));
     }
     return std::optional<QJsonObject>(o);
 }
@@ -35,12 +38,12 @@ Result<std::optional<QJsonObject>> linhaJson(QSqlDatabase& db, const QString& sq
 
 Result<QJsonObject> avaliacaoJson(QSqlDatabase& db, qint64 idDos)
 {
-    const auto cab = linhaJson(db, QStringLiteral("select * from tb_dos_cab where ID = ?"), idDos);
+    const auto cab = linhaJson(db, QStringLiteral("tb_dos_cab"), QStringLiteral("select * from tb_dos_cab where ID = ?"), idDos);
     if (!cab)
         return cab.status();
     if (!*cab)
         return Status::warning(QStringLiteral("Avaliação %1 não encontrada.").arg(idDos));
-    const auto res = linhaJson(db, QStringLiteral("select * from tb_dos_res where ID_DOS = ? order by ID"), idDos);
+    const auto res = linhaJson(db, QStringLiteral("tb_dos_res"), QStringLiteral("select * from tb_dos_res where ID_DOS = ? order by ID"), idDos);
     if (!res)
         return res.status();
     QSqlQuery q(db);

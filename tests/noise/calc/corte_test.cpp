@@ -1,6 +1,7 @@
 // Cuts and their restoring on the database.
 
 #include "CalcTestSupport.h"
+#include "../BloqueioTeste.h"
 #include "noise/Corte.h"
 #include "noise/Estatistica.h"
 
@@ -248,11 +249,12 @@ TEST_F(CorteDb, ACutWhoseRecalculationFailsIsNotKept)
     // A failing write of the result takes the cut back too.
     std::vector<qint64> ids2;
     const qint64 id2 = avaliacao(false, 30, &ids2);
-    executar(db, QStringLiteral("create trigger bloqueio before update on tb_dos_res begin select raise(abort, "
-                                "'disco cheio'); end"));
+    qhs::test::Bloqueio bloqueio(db, QStringLiteral("tb_dos_res"), QStringLiteral("update"), {},
+                                 QStringLiteral("disco cheio"));
+    ASSERT_TRUE(bloqueio.criado());
     const QString antes2 = fotografia(db, id2);
     const Result<ResultadoDos> st2 = removerPeriodo(db, pedido(id2, ids2[3], ids2[5]));
-    executar(db, QStringLiteral("drop trigger bloqueio"));
+    bloqueio.tirar();
     EXPECT_FALSE(st2.isOk());
     EXPECT_EQ(st2.status().severity(), Severity::Error);
     EXPECT_TRUE(st2.message().contains(QStringLiteral("disco cheio")));

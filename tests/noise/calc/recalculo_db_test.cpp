@@ -2,6 +2,7 @@
 // a failure changes nothing and says why.
 
 #include "CalcTestSupport.h"
+#include "../BloqueioTeste.h"
 #include "noise/BandasDb.h"
 #include "noise/Estatistica.h"
 #include "noise/Recalculo.h"
@@ -228,19 +229,14 @@ TEST_F(RecalculoDb, WriteFailuresAreReportedAndRolledBack)
     c.modelo = QStringLiteral("Acudose Mini");
     struct Caso {
         const char* nome;
-        const char* gatilho;
+        const char* tabela;
+        const char* quando;  // condition on the old row, empty for every row
         const char* prefixo;
     } casos[] = {
-        {"result row", "create trigger bloqueio before update on tb_dos_res begin select raise(abort, 'bloqueado'); end",
-         "Erro ao atualizar tb_dos_res: "},
-        {"readings", "create trigger bloqueio before update on tb_dos_lei begin select raise(abort, 'bloqueado'); end",
-         "Erro ao atualizar tb_dos_lei: "},
-        {"start event", "create trigger bloqueio before update on tb_dos_eve begin select raise(abort, 'bloqueado'); end",
-         "Erro ao atualizar o horário inicial do evento: "},
-        {"stop event",
-         "create trigger bloqueio before update on tb_dos_eve when old.Status = 0 begin select raise(abort, "
-         "'bloqueado'); end",
-         "Erro ao atualizar o horário final do evento: "},
+        {"result row", "tb_dos_res", "", "Erro ao atualizar tb_dos_res: "},
+        {"readings", "tb_dos_lei", "", "Erro ao atualizar tb_dos_lei: "},
+        {"start event", "tb_dos_eve", "", "Erro ao atualizar o horário inicial do evento: "},
+        {"stop event", "tb_dos_eve", "old.Status = 0", "Erro ao atualizar o horário final do evento: "},
     };
     for (const Caso& k : casos) {
         const qint64 id = inserirCabecalho(db, c);
@@ -250,10 +246,12 @@ TEST_F(RecalculoDb, WriteFailuresAreReportedAndRolledBack)
         inserirResultadoBaixado(db, id, {{QStringLiteral("dos1_Lavg"), 85.3}});
         inserirEvento(db, id, 1, 7 * 3600);
         inserirEvento(db, id, 0, 9 * 3600);
-        executar(db, QString::fromLatin1(k.gatilho));
+        qhs::test::Bloqueio bloqueio(db, QString::fromLatin1(k.tabela), QStringLiteral("update"),
+                                     QString::fromLatin1(k.quando));
+        ASSERT_TRUE(bloqueio.criado()) << k.nome;
         const QString antes = fotografia(db, id);
         const Result<ResultadoDos> st = recalculoNovo(db, id);
-        executar(db, QStringLiteral("drop trigger bloqueio"));
+        bloqueio.tirar();
         EXPECT_FALSE(st.isOk()) << k.nome;
         EXPECT_EQ(st.status().severity(), Severity::Error) << k.nome;
         EXPECT_TRUE(st.message().startsWith(QString::fromUtf8(k.prefixo))) << st.message().toStdString();

@@ -40,7 +40,7 @@ QStringList figuras(QSqlDatabase& db, const QString& tabela, qint64 idDos)
         for (auto it = row.cbegin(); it != row.cend(); ++it) {
             if (it.key() == u"id" || it.key() == u"id_dos")
                 continue;  // counters, not figures
-            const QVariant& v = it.value();
+            const QVariant v = qhs::db::asStored(it.value());  // dates as their stored text
             QString texto;
             if (v.isNull())
                 texto = QStringLiteral("NULL");

@@ -3,10 +3,12 @@
 // delete" on the other.
 
 #include "CliProcess.h"
+#include "TestDatabase.h"
 #include "TestSupport.h"
 
 #include <QFile>
 #include <QProcess>
+#include <QSqlQuery>
 #include <gtest/gtest.h>
 
 using namespace qhs::test;
@@ -61,7 +63,16 @@ TEST(DosCli, FailedDownloadsExitOneWithTheirReason)
     EXPECT_EQ(dl.code, 1);
     EXPECT_EQ(dl.out, QStringLiteral("01 failed primeira linha nao corresponde ao cabecalho da avaliacao\n"
                                      "02 failed primeira linha nao corresponde ao cabecalho da avaliacao\n"));
-    EXPECT_TRUE(QFile::exists(dir.file("t.db")));
+    // The database was opened and laid out, and holds nothing of the failed downloads.
+    if (!testandoPostgres())
+        EXPECT_TRUE(QFile::exists(dir.file("t.db")));
+    {
+        QSqlDatabase db = novoBanco(dir.file("t.db"), QStringLiteral("dos-cli-falhas"));
+        QSqlQuery q(db);
+        ASSERT_TRUE(q.exec(QStringLiteral("select count(*) from tb_dos_cab")) && q.next());
+        EXPECT_EQ(q.value(0).toInt(), 0);
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("dos-cli-falhas"));
 }
 
 TEST(DosCli, BadArguments)

@@ -3,6 +3,7 @@
 // in one transaction, protectors, pictures, header updates.
 
 #include "AvaliacaoDosTeste.h"
+#include "../BloqueioTeste.h"
 #include "noise/EvaluationQueries.h"
 
 #include <QDir>
@@ -128,9 +129,8 @@ TEST_F(Banco, ExcluirQueFalhaNoCabecalhoNaoApagaNenhumDetalhe)
     a.leituras = 10;
     a.gps = 3;
     const qint64 id = criarAvaliacao(db, a);
-    QSqlQuery q(db);
-    ASSERT_TRUE(q.exec(QStringLiteral(
-        "create trigger bloqueia before delete on tb_dos_cab begin select raise(abort, 'bloqueado'); end")));
+    qhs::test::Bloqueio bloqueio(db, QStringLiteral("tb_dos_cab"), QStringLiteral("delete"));
+    ASSERT_TRUE(bloqueio.criado());
     const Status st = excluirAvaliacao(db, id);
     EXPECT_FALSE(st.isOk());
     EXPECT_TRUE(st.message().contains(QStringLiteral("não foi excluída"))) << st.message().toStdString();

@@ -11,6 +11,8 @@
 #include "ReferenceFile.h"
 #include "TestSupport.h"
 #include "noise/DosStore.h"
+#include "platform/DbValue.h"
+#include "platform/SqlDialect.h"
 #include "records_test_util.h"
 
 #include <QFile>
@@ -44,10 +46,12 @@ QStringList linhasGravadas(QSqlDatabase& db, const QString& tabela, qint64 idDos
         ++n;
         const QSqlRecord r = q.record();
         for (int c = 0; c < r.count(); ++c) {
-            const QString coluna = r.fieldName(c);
+            // The registry's spelling: PostgreSQL gives the names in lower case.
+            const QString coluna = qhs::db::columnSpelling(tabela, r.fieldName(c));
             if (coluna.compare(u"ID", Qt::CaseInsensitive) == 0 || coluna.compare(u"ID_DOS", Qt::CaseInsensitive) == 0)
                 continue;
-            const QVariant v = q.value(c);
+            // Dates as their stored text on either engine.
+            const QVariant v = qhs::db::asStored(q.value(c));
             QString texto;
             if (v.isNull())
                 texto = QStringLiteral("NULL");

@@ -6,6 +6,8 @@
 #include "data/Schema.h"
 #include "noise/DosStore.h"
 #include "TestEngine.h"
+#include "../BloqueioTeste.h"
+#include "platform/DbValue.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -98,9 +100,9 @@ TEST_F(DosStoreTest, ClassicEvaluationStoresEveryRowOnce)
 
     // Stored values follow the database conventions.
     const qint64 id = r->headerId;
-    EXPECT_EQ(value(QStringLiteral("SELECT Data FROM tb_dos_cab WHERE ID = ?"), id).toString(),
+    EXPECT_EQ(qhs::db::asStored(value(QStringLiteral("SELECT Data FROM tb_dos_cab WHERE ID = ?"), id)).toString(),
               QStringLiteral("2024-12-25 00:00:00"));
-    EXPECT_EQ(value(QStringLiteral("SELECT Hora FROM tb_dos_cab WHERE ID = ?"), id).toString(),
+    EXPECT_EQ(qhs::db::asStored(value(QStringLiteral("SELECT Hora FROM tb_dos_cab WHERE ID = ?"), id)).toString(),
               QStringLiteral("1899-12-30 08:00:00"));
     EXPECT_EQ(value(QStringLiteral("SELECT Departamento FROM tb_dos_cab WHERE ID = ?"), id).toString(),
               QStringLiteral("Manut. Total"));
@@ -110,7 +112,7 @@ TEST_F(DosStoreTest, ClassicEvaluationStoresEveryRowOnce)
     EXPECT_DOUBLE_EQ(value(QStringLiteral("SELECT SUM(dos1_Leq_min) FROM tb_dos_lei WHERE ID_DOS = ?"), id).toDouble(),
                      87.0 + 88.0 + 89.0);
     EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM tb_dos_lei WHERE ID_DOS = ? AND ATIVO = 0"), id).toInt(), 3);
-    EXPECT_EQ(value(QStringLiteral("SELECT Hora FROM tb_dos_lei WHERE ID_DOS = ? ORDER BY ID LIMIT 1"), id).toString(),
+    EXPECT_EQ(qhs::db::asStored(value(QStringLiteral("SELECT Hora FROM tb_dos_lei WHERE ID_DOS = ? ORDER BY ID LIMIT 1"), id)).toString(),
               QStringLiteral("1899-12-30 08:01:00"));
     EXPECT_DOUBLE_EQ(value(QStringLiteral("SELECT dos1x_Lavg FROM tb_dos_res WHERE ID_DOS = ?"), id).toDouble(), 85.1);
     EXPECT_EQ(value(QStringLiteral("SELECT DesvioDB FROM tb_dos_vfi WHERE ID_DOS = ?"), id).toString(),
@@ -191,19 +193,18 @@ TEST_F(DosStoreTest, FailuresLeaveNothingOfTheEvaluation)
 TEST_F(DosStoreTest, StorageErrorHalfWayRollsBackHeaderAndDetails)
 {
     const auto before = counts();
-    // Readings and events go in before the GPS points; a broken GPS table makes
-    // the last insert fail after most rows were written.
-    QSqlQuery q(m_db);
-    ASSERT_TRUE(q.exec(QStringLiteral("ALTER TABLE tb_dos_gps RENAME TO tb_dos_gps_old")));
-    ASSERT_TRUE(q.exec(QStringLiteral("CREATE TABLE tb_dos_gps (ID INTEGER PRIMARY KEY AUTOINCREMENT, ID_DOS INTEGER, "
-                                      "LATITUDE TEXT, LONGITUDE TEXT, TEMPODECORRIDO TEXT CHECK (TEMPODECORRIDO <> '00:01:00'))")));
+    // Readings and events go in before the GPS points; a GPS table that
+    // refuses its second point makes the last insert fail after most rows
+    // were written.
+    qhs::test::Bloqueio bloqueio(m_db, QStringLiteral("tb_dos_gps"), QStringLiteral("insert"),
+                                 QStringLiteral("new.TEMPODECORRIDO = '00:01:00'"));
+    ASSERT_TRUE(bloqueio.criado());
     const Result<DosStored> r = storeFixture("mini_small.txt", DosFormat::Mini, miniOptions());
     EXPECT_FALSE(r.isOk());
     EXPECT_TRUE(r.message().contains(QStringLiteral("tb_dos_gps"))) << r.message().toStdString();
     EXPECT_EQ(counts(), before);
     // The database is usable again afterwards (no transaction left open).
-    ASSERT_TRUE(q.exec(QStringLiteral("DROP TABLE tb_dos_gps")));
-    ASSERT_TRUE(q.exec(QStringLiteral("ALTER TABLE tb_dos_gps_old RENAME TO tb_dos_gps")));
+    bloqueio.tirar();
     const Result<DosStored> again = storeFixture("mini_small.txt", DosFormat::Mini, miniOptions());
     EXPECT_TRUE(again.isOk()) << again.message().toStdString();
 }

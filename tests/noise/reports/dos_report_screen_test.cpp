@@ -229,7 +229,7 @@ TEST_F(TelaRelatorio, CommandWritesThePdfWithAProfile)
     QString saida, erros;
     QTextStream out(&saida), err(&erros);
     qhs::cli::Context ctx;
-    ctx.dbPath = dir.file(QStringLiteral("rel.db"));
+    ctx.dbPath = qhs::test::localDoBanco(dir.file(QStringLiteral("rel.db")));
     ctx.out = &out;
     ctx.err = &err;
     auto rodar = [&](QStringList args) {
