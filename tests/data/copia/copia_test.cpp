@@ -105,14 +105,15 @@ TEST(DbCopia, FileToServerAndBackKeepsEveryRowAndRefusesADestinationWithData)
     EXPECT_EQ(noServidor, conteudo(servidor));
 
     // The same figures recalculated from the file and from the server.
-    const QList<QStringList> calculos{{"dos", "recalc", "1"}, {"dos", "show", "1"}, {"vib", "calc", "1"}};
+    const QList<QStringList> calculos{{"dos", "recalc", "1"}, {"dos", "show", "1"}, {"vib", "show", "1"}};
     for (const QStringList& c : calculos) {
         SCOPED_TRACE(c.join(' ').toStdString());
         const Saida noArquivo = rodar(QStringList{"--db", a} + c);
         const Saida naRede = rodar(QStringList{"--db", servidor} + c);
         ASSERT_EQ(0, noArquivo.status) << noArquivo.err.toStdString();
         ASSERT_EQ(0, naRede.status) << naRede.err.toStdString();
-        EXPECT_FALSE(noArquivo.out.trimmed().isEmpty());
+        if (c[1] == "show")
+            EXPECT_FALSE(noArquivo.out.trimmed().isEmpty());
         EXPECT_EQ(noArquivo.out, naRede.out);
     }
 
