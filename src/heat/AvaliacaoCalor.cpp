@@ -160,9 +160,13 @@ QVariantMap lerAvaliacaoLinha(QSqlDatabase& db, qint64 id)
     QVariantMap m;
     if (!executar(q, QStringLiteral("select * from tb_avaliacao where ID = ?"), {id}, &erro) || !q.next())
         return m;
+    // Keys in the program's spelling and values as SQLite stores them, on
+    // either engine (PostgreSQL gives lower-case names and typed dates).
     const QSqlRecord r = q.record();
+    const bool pg = db::isPostgres(db);
     for (int i = 0; i < r.count(); ++i)
-        m.insert(r.fieldName(i), r.value(i));
+        m.insert(pg ? db::columnSpelling(QStringLiteral("tb_avaliacao"), r.fieldName(i)) : r.fieldName(i),
+                 pg ? db::asStored(r.value(i)) : r.value(i));
     return m;
 }
 
@@ -308,7 +312,7 @@ Result<std::vector<PosicaoGps>> posicoesEvento(QSqlDatabase& db, qint64 idAvInd)
     QSqlQuery g(db);
     if (!executar(g,
                   QStringLiteral("select LATITUDE, LONGITUDE from tb_temp_gps where NSERIE = ? and DATA >= ? and "
-                                 "DATA <= ? and time(HORA) >= ? and time(HORA) <= ? order by ID"),
+                                 "DATA <= ? and substr(HORA, 12, 8) >= ? and substr(HORA, 12, 8) <= ? order by ID"),
                   {regua, inicioDoDia(de), fimDoDia(ate), he.toString(QStringLiteral("HH:mm:ss")),
                    hs.isValid() ? hs.toString(QStringLiteral("HH:mm:ss")) : QStringLiteral("23:59:59")},
                   &erro))

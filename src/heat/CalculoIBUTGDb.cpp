@@ -4,6 +4,8 @@
 #include "platform/RowCursor.h"
 
 #include <QDate>
+#include <QDateTime>
+#include <QTime>
 #include <QHash>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -41,6 +43,15 @@ int segundosDoDia(const QVariant& v)
         const int r = segundosDoDiaGuardado(*static_cast<const QString*>(v.constData()));
         if (r >= -1)
             return r;
+    }
+    // An engine with a date type gives the stored time of day as a QDateTime.
+    if (v.typeId() == QMetaType::QDateTime) {
+        const QTime t = v.toDateTime().time();
+        return t.isValid() ? t.hour() * 3600 + t.minute() * 60 + t.second() : -1;
+    }
+    if (v.typeId() == QMetaType::QTime) {
+        const QTime t = v.toTime();
+        return t.isValid() ? t.hour() * 3600 + t.minute() * 60 + t.second() : -1;
     }
     const QString s = v.toString().trimmed();
     // The time is the last "hh:mm[:ss]" of the text.
@@ -313,7 +324,7 @@ Status gravarCalculo(QSqlDatabase& db, const AvaliacaoCalor& av, const Resultado
             // calculation runs again after every edit of an event.
             QStringList difere;
             for (const QString& c : cols)
-                difere << QString(c).replace(QLatin1String(" = "), QLatin1String(" IS NOT "));
+                difere << QString(c).replace(QLatin1String(" = "), QLatin1String(" IS DISTINCT FROM "));
             const QString sql = QStringLiteral("update tb_tempavind set %1 where ID_AvInd = ? and (%2)")
                                     .arg(cols.join(u", "), difere.join(QLatin1String(" or ")));
             auto it = upLeituras.find(sql);

@@ -38,7 +38,8 @@ void executar(QSqlQuery& q, const QVariantList& args)
 
 QString chave(const QVariant& data, const QVariant& hora, const QString& extra = {})
 {
-    return data.toString() + QLatin1Char('|') + hora.toString() + QLatin1Char('|') + extra;
+    // Stored text on either engine (a typed engine gives dates back as QDateTime).
+    return db::asStored(data).toString() + QLatin1Char('|') + db::asStored(hora).toString() + QLatin1Char('|') + extra;
 }
 
 // Keys "Data|Hora|extra" already stored for one instrument between two dates.

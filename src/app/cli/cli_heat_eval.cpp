@@ -7,7 +7,9 @@
 #include "app/cli/Command.h"
 #include "heat/CalculoIBUTGDb.h"
 #include "heat/MontagemAvaliacao.h"
+#include "platform/DbValue.h"
 #include "platform/Formats.h"
+#include "platform/SqlDialect.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -231,11 +233,13 @@ QJsonValue valorJson(const QVariant& v)
     }
 }
 
-QJsonObject linhaJson(const QSqlRecord& r)
+// A row of `tabela` with the program's column names and values as SQLite
+// stores them (dates as text), whichever engine answered.
+QJsonObject linhaJson(const QSqlRecord& r, const QString& tabela)
 {
     QJsonObject o;
     for (int i = 0; i < r.count(); ++i)
-        o.insert(r.fieldName(i), valorJson(r.value(i)));
+        o.insert(db::columnSpelling(tabela, r.fieldName(i)), valorJson(db::asStored(r.value(i))));
     return o;
 }
 
@@ -254,7 +258,7 @@ int heatShow(Context& ctx, const Args& args)
             q.addBindValue(*id);
             if (!q.exec() || !q.next())
                 return report(ctx, Status::warning(QStringLiteral("Avaliação %1 não encontrada.").arg(*id)));
-            raiz.insert(QStringLiteral("tb_avaliacao"), linhaJson(q.record()));
+            raiz.insert(QStringLiteral("tb_avaliacao"), linhaJson(q.record(), QStringLiteral("tb_avaliacao")));
         }
         // Totals as the calculation gives them, nothing written.
         QJsonObject totais{{QStringLiteral("RIBUTG"), QJsonValue::Null},
@@ -282,7 +286,7 @@ int heatShow(Context& ctx, const Args& args)
             if (!q.exec())
                 return report(ctx, Status::error(QStringLiteral("Erro ao ler os eventos da avaliação %1.").arg(*id)));
             while (q.next())
-                eventos.append(linhaJson(q.record()));
+                eventos.append(linhaJson(q.record(), QStringLiteral("tb_avind")));
         }
         raiz.insert(QStringLiteral("eventos"), eventos);
         *ctx.out << QString::fromUtf8(QJsonDocument(raiz).toJson(QJsonDocument::Indented));

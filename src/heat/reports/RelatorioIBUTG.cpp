@@ -29,7 +29,7 @@ QVariantMap linhaMinuscula(const QSqlQuery& q)
     QVariantMap m;
     const QSqlRecord r = q.record();
     for (int i = 0; i < r.count(); ++i)
-        m.insert(r.fieldName(i).toLower(), r.value(i));
+        m.insert(r.fieldName(i).toLower(), db::asStored(r.value(i)));
     return m;
 }
 
@@ -254,7 +254,7 @@ Result<DadosRelIBUTG> lerDadosRelIBUTG(QSqlDatabase& db, qint64 id)
         EventoRel& e = d.eventos[size_t(*it)];
         LeituraRel r;
         r.evento = *it;
-        const QString hora = l.value(1).toString();
+        const QString hora = db::asStored(l.value(1)).toString();
         r.hora = hora.size() >= 19 ? hora.mid(11, 8) : hora;
         r.tbs = l.value(2).toDouble();
         r.tbn = l.value(3).toDouble();

@@ -7,6 +7,7 @@
 #include "TestDatabase.h"
 #include "TestSupport.h"
 #include "heat/MontagemAvaliacao.h"
+#include "platform/DbValue.h"
 
 #include <QSqlQuery>
 #include <QTime>
@@ -74,7 +75,7 @@ protected:
         for (const QVariant& a : args)
             q.addBindValue(a);
         EXPECT_TRUE(q.exec() && q.next()) << sql.toStdString();
-        return q.value(0);
+        return db::asStored(q.value(0));
     }
 
     qhs::test::ScratchDir dir;
@@ -495,8 +496,8 @@ TEST_F(Montagem, NovaAvaliacaoGuardaOsNomesComoEscritos)
     EXPECT_EQ(q.value(1).toString(), QStringLiteral("Fundição S/A'; drop table tb_avaliacao; --"));
     EXPECT_EQ(q.value(2).toLongLong(), empresa);
     EXPECT_EQ(q.value(3).toString(), QStringLiteral("GES 3"));
-    EXPECT_EQ(q.value(4).toString(), QStringLiteral("2017-07-05 00:00:00"));
-    EXPECT_EQ(q.value(5).toString(), QStringLiteral("2017-07-06 00:00:00"));
+    EXPECT_EQ(db::asStored(q.value(4)).toString(), QStringLiteral("2017-07-05 00:00:00"));
+    EXPECT_EQ(db::asStored(q.value(5)).toString(), QStringLiteral("2017-07-06 00:00:00"));
     EXPECT_EQ(q.value(6).toString(), QStringLiteral("NR15"));
     EXPECT_EQ(q.value(7).toString(), QString::fromUtf8(kDescansoOutroLocal));
     EXPECT_EQ(q.value(8).toString(), QStringLiteral("0000ABCDEF12"));

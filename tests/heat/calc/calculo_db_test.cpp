@@ -3,10 +3,12 @@
 // (src/data/reference/up1.sql, the source of Database/Up1.db) against the
 // ISO 7243:2017 limits they follow.
 
+#include "../GatilhoCalor.h"
 #include "TestDatabase.h"
 #include "TestSupport.h"
 #include "data/SqlScript.h"
 #include "heat/CalculoIBUTGDb.h"
+#include "platform/DbValue.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -31,7 +33,7 @@ QVariant valor(QSqlDatabase& db, const QString& sql, const QVariantList& args = 
         ADD_FAILURE() << sql.toStdString() << ": " << q.lastError().text().toStdString();
         return {};
     }
-    return q.value(0);
+    return db::asStored(q.value(0));
 }
 
 void executar(QSqlDatabase& db, const QString& sql)
@@ -135,7 +137,7 @@ TEST_F(CalculoDb, FalhaNaGravacaoDesfazTudo)
     const qint64 av = avaliacaoNR15(QString::fromUtf8(kDescansoOutroLocal));
     const qint64 ev = evento(av, "Trabalho", "01:00:00", 10, 30.0, 250);
     // The readings' update is refused after the event's means were written.
-    executar(db, "create trigger recusa before update on tb_tempavind begin select raise(abort, 'recusado'); end");
+    ASSERT_TRUE(qhs::test::gatilhoRecusa(db, "recusa", "before update", "tb_tempavind", "recusado"));
     Result<ResultadoCalculo> r = calcularAvaliacao(db, av);
     ASSERT_FALSE(r);
     EXPECT_EQ(r.status().severity(), Severity::Error);
@@ -175,7 +177,7 @@ TEST_F(CalculoDb, NormaNovaGravaCorrecaoETetoESoReescreveOQueMudou)
 
     // Run again with nothing changed: no reading is rewritten.
     executar(db, "create table regravadas (n integer)");
-    executar(db, "create trigger conta after update on tb_tempavind begin insert into regravadas values (1); end");
+    ASSERT_TRUE(qhs::test::gatilhoContaAtualizacoes(db, "conta", "tb_tempavind", "regravadas"));
     ASSERT_TRUE(calcularAvaliacao(db, av));
     EXPECT_EQ(valor(db, "select count(*) from regravadas").toInt(), 0);
 

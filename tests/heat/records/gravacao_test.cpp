@@ -1,6 +1,7 @@
 // Storage of monitor and sensor records in one transaction, explicit overlap
 // check, text copies written and loaded back.
 
+#include "../GatilhoCalor.h"
 #include "TestDatabase.h"
 #include "TestSupport.h"
 #include "heat/CalorvaStore.h"
@@ -84,8 +85,7 @@ TEST_F(Gravacao, DownloadSobrepostoDeixaDeFora)
 
 TEST_F(Gravacao, FalhaNaoDeixaNadaDoDownload)
 {
-    QSqlQuery q(db);
-    ASSERT_TRUE(q.exec("create trigger recusa before insert on tb_ponto begin select raise(abort, 'ponto recusado'); end"));
+    ASSERT_TRUE(qhs::test::gatilhoRecusa(db, "recusa", "before insert", "tb_ponto", "ponto recusado"));
     Result<ResumoGravacao> r = gravarMonitor(db, lerRegistrosMonitor(kMemoria, QStringLiteral("IBU0000000009")));
     ASSERT_FALSE(r);
     EXPECT_EQ(r.status().severity(), Severity::Error);

@@ -4,6 +4,7 @@
 // refused without a norm, the report options dialog printing. Set
 // QHS_SCREENSHOT to a folder to also save a picture of the results page.
 
+#include "../GatilhoCalor.h"
 #include "AvaliacaoCalorFixture.h"
 #include "data/DM.h"
 #include "heat/AvaliacaoCalor.h"
@@ -187,9 +188,7 @@ TEST_F(ExclusaoCalor, NaoNaoMudaNada)
 TEST_F(ExclusaoCalor, FalhaNoCabecalhoDesfazEventosELeituras)
 {
     // The header's delete is refused after the readings' and events' went.
-    QSqlQuery q(db);
-    ASSERT_TRUE(q.exec(QStringLiteral(
-        "create trigger recusa before delete on tb_avaliacao begin select raise(abort, 'recusado'); end")));
+    ASSERT_TRUE(qhs::test::gatilhoRecusa(db, "recusa", "before delete", "tb_avaliacao", "recusado"));
     dlg->yesNoAnswers = {true};
     dlg->expectErrors(1);
     tela->btnexcluirClick();
