@@ -233,8 +233,6 @@ TEST_F(DosExchange, ExportOfAnUnreadableValueLeavesNoFolder)
 // declared 32-bit; a value beyond that makes the file again with the column i8.
 TEST_F(DosExchange, ExportOfAnIntegerBeyond32BitsDeclaresItsColumnI8)
 {
-    if (origem.driverName() != QLatin1String("QSQLITE"))
-        GTEST_SKIP() << "the value planted here is one only SQLite's loosely typed columns keep";
     const qint64 id = semearAvaliacao(origem);
     QSqlQuery q(origem);
     ASSERT_TRUE(q.exec("update tb_dos_lei set SEQ = 5000000000 where SEQ = 2"));
