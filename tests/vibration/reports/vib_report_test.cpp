@@ -2,6 +2,7 @@
 // file name, " de N" over a channel's whole report, and the course of a
 // print (Norma 01 required, only current results printed, PDF copy).
 
+#include "platform/DbValue.h"
 #include "VibAvaliacaoFixture.h"
 #include "data/Database.h"
 #include "platform/report/Document.h"
@@ -307,7 +308,7 @@ TEST_F(VibRelatorioTest, PrintRenumbersTheSamplesForTheListings)
     ASSERT_TRUE(q.exec());
     QStringList ordem;
     while (q.next())
-        ordem << q.value(0).toString() + u' ' + q.value(1).toString().right(8);
+        ordem << q.value(0).toString() + u' ' + qhs::db::asStored(q.value(1)).toString().right(8);
     EXPECT_EQ(ordem, (QStringList{"1 08:00:02", "2 08:00:03", "3 08:00:04", "4 09:00:00"}));
     q.prepare(QStringLiteral("select count(*) from tb_vib_res_c_avCA where ID_Com = ? and Seq = ID"));
     q.addBindValue(f.comA);
