@@ -1,6 +1,7 @@
 #include "registers/Search.h"
 
 #include "platform/DatasetModel.h"
+#include "platform/SqlDialect.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -85,7 +86,10 @@ bool PesquisaDialog::eventFilter(QObject* watched, QEvent* e)
 void PesquisaDialog::pesquisar(const QString& text)
 {
     m_query->close();
-    m_query->setSql(m_sql, {likeContains(text)});
+    // The typed text matches whatever its case, on either engine.
+    QString sql = m_sql;
+    sql.replace(QStringLiteral(" like ?"), u' ' + qhs::db::likeNoCase(m_query->database()) + QStringLiteral(" ?"));
+    m_query->setSql(sql, {likeContains(text)});
     // A statement error leaves the list empty; the text itself can no longer cause one.
     m_query->open();
 }

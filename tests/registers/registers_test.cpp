@@ -1,6 +1,8 @@
 // The register pattern (toggle, confirmations, failed saves, delete),
 // pictures and the companies/people screens.
 #include "RegistersFixture.h"
+#include "TestEngine.h"
+#include "platform/DbValue.h"
 
 #include "registers/Avaliado.h"
 #include "registers/Calibradores.h"
@@ -143,7 +145,16 @@ INSTANTIATE_TEST_SUITE_P(Respostas, CancelAnswers,
 
 TEST_F(RegisterPattern, AFailedSaveStaysInEditingWithTheTypedRowAndShowsTheReason)
 {
-    exec(QStringLiteral("create trigger recusa before insert on tb_empresa begin select raise(abort, 'gravação recusada'); end"));
+    if (qhs::test::testandoPostgres()) {
+        // Statements without parameters, run as they are (not prepared).
+        QSqlQuery ddl(dm->Conexao);
+        ASSERT_TRUE(ddl.exec(QStringLiteral("create function recusa() returns trigger language plpgsql as "
+                                            "$$ begin raise exception 'gravação recusada'; end $$")));
+        ASSERT_TRUE(ddl.exec(
+            QStringLiteral("create trigger recusa before insert on tb_empresa for each row execute function recusa()")));
+    } else {
+        exec(QStringLiteral("create trigger recusa before insert on tb_empresa begin select raise(abort, 'gravação recusada'); end"));
+    }
     TFEmpresa f(dm.get());
     f.show();
     f.btnNovoClick();
@@ -162,7 +173,10 @@ TEST_F(RegisterPattern, AFailedSaveStaysInEditingWithTheTypedRowAndShowsTheReaso
     EXPECT_TRUE(dlg->shown.back().text.contains(QStringLiteral("gravação recusada")));
 
     // Once the cause is gone the same row is saved as typed.
-    exec(QStringLiteral("drop trigger recusa"));
+    if (qhs::test::testandoPostgres())
+        ASSERT_TRUE(QSqlQuery(dm->Conexao).exec(QStringLiteral("drop function recusa() cascade")));
+    else
+        exec(QStringLiteral("drop trigger recusa"));
     dlg->yesNoAnswers = {true};
     f.btnGravarClick();
     EXPECT_FALSE(f.editing());
@@ -195,7 +209,7 @@ TEST_F(RegisterPattern, ACalibratorWithoutItsRequiredColumnsIsNotSavedAndStaysIn
     QSqlQuery q = exec(QStringLiteral("select Marca, DataCalib from tb_calibrador"));
     ASSERT_TRUE(q.next());
     EXPECT_EQ(q.value(0).toString(), QStringLiteral("Marca X"));
-    EXPECT_EQ(q.value(1).toString(), QStringLiteral("2026-03-05 00:00:00"));
+    EXPECT_EQ(qhs::db::asStored(q.value(1)).toString(), QStringLiteral("2026-03-05 00:00:00"));
     // Shown back as typed, dd/mm/yyyy.
     EXPECT_EQ(f.dbDataCalib->text(), QStringLiteral("05/03/2026"));
     EXPECT_EQ(f.gridModel->data(f.gridModel->index(0, 3), Qt::DisplayRole).toString(), QStringLiteral("05/03/2026"));
@@ -341,7 +355,7 @@ TEST_F(RegisterPattern, EachSmallRegisterStoresTheTypedRowInItsTable)
         ASSERT_TRUE(q.next());
         for (const auto& [field, value] : c.stored) {
             if (value.isValid())
-                EXPECT_EQ(q.value(field).toString(), value.toString()) << field.toStdString();
+                EXPECT_EQ(qhs::db::asStored(q.value(field)).toString(), value.toString()) << field.toStdString();
             else
                 EXPECT_TRUE(q.value(field).isNull()) << field.toStdString();
         }
