@@ -400,8 +400,11 @@ TEST_F(VibComponentesDb, TwoTickedPeriodsMakeOneComponent)
 
     const QList<qint64> ids = amostrasDoComponente(idCom);
     ASSERT_EQ(ids.size(), 5);
-    EXPECT_EQ(valor(QStringLiteral("select group_concat(cast(Seq as integer), ',') from (select Seq from tb_vib_res_c_avCA where "
-                                   "ID_Com = ? order by Seq)"),
+    // The list aggregate is spelled per engine (group_concat / string_agg).
+    const QString lista = qhs::test::testandoPostgres() ? QStringLiteral("string_agg(cast(cast(Seq as bigint) as text), ',')")
+                                                        : QStringLiteral("group_concat(cast(Seq as integer), ',')");
+    EXPECT_EQ(valor(QStringLiteral("select %1 from (select Seq from tb_vib_res_c_avCA where ID_Com = ? order by Seq) as s")
+                        .arg(lista),
                     {idCom}).toString(),
               u"1,2,3,4,5");
     EXPECT_EQ(valor(QStringLiteral("select Componente from tb_vib_comCA where ID = ?"), {idCom}).toString(),
