@@ -224,7 +224,7 @@ TEST_F(S2240, OsValoresSaoOsQueOsRelatoriosImprimem)
     // 28,2; noise NEN 86,95 (87,0). The event must carry what the reports
     // print from the same figures, digit for digit.
     executar(QStringLiteral("update tb_tempavind set IBUTG = case when ID_AvInd = (select min(ID) from tb_avind "
-                            "where ID_Avaliacao = ?) then ? else ? end where ID_Avaliacao = ?"),
+                            "where ID_Avaliacao = ?) then CAST(? AS DOUBLE PRECISION) else CAST(? AS DOUBLE PRECISION) end where ID_Avaliacao = ?"),
              {calor, 28.0, 28.6, calor});
     const Result<heat::ReferenciaCalor> ref = heat::lerReferenciaCalor(db);
     const Result<heat::AvaliacaoCalor> av = heat::lerAvaliacaoCalor(db, calor);
@@ -294,6 +294,8 @@ TEST_F(S2240, EficaciaEValidadeDoProtetor)
 
 TEST(S2240Cadastro, BancoAntigoGanhaAsColunasDoEventoAoSerAtualizado)
 {
+    if (test::testandoPostgres())
+        GTEST_SKIP() << "earlier layouts exist only as SQLite files written by earlier versions of the program";
     test::ScratchDir dir;
     const QString arquivo = dir.file(QStringLiteral("antigo.db"));
     {

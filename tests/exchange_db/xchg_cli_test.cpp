@@ -1,6 +1,7 @@
 // qhs-cli xchg as a script runs it: what each command prints, its exit
 // status, and that a refusal writes nothing.
 
+#include "TestEngine.h"
 #include "TestSupport.h"
 
 #include <QDir>
@@ -18,7 +19,7 @@ struct Saida {
 Saida rodar(const QStringList& args)
 {
     QProcess p;
-    p.start(qhs::test::simulatorProgram(), args);
+    p.start(qhs::test::simulatorProgram(), qhs::test::mapDbArgs(args));
     Saida s;
     if (!p.waitForFinished(60000))
         return s;

@@ -23,6 +23,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <gtest/gtest.h>
 
@@ -153,18 +154,22 @@ protected:
     // Distinct values of a reading column of the evaluation's readings.
     static QStringList leiturasDistintas(qint64 av, const char* coluna)
     {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("cli_montagem_ler"));
-        db.setDatabaseName(banco);
+        Result<QSqlDatabase> aberto = data::openDatabase(test::localDoBanco(banco), QStringLiteral("cli_montagem_ler"));
+        QSqlDatabase db = aberto ? *aberto : QSqlDatabase();
         QStringList r;
-        if (db.open()) {
+        if (aberto) {
             QSqlQuery q(db);
-            q.prepare(QStringLiteral("select distinct e.DescPonto, t.%1 from tb_tempavind t join tb_avind e on e.ID = t.ID_AvInd "
-                                     "where t.ID_Avaliacao = ? order by e.HoraE")
+            // Each distinct pair once, in the order of the first event that has it.
+            q.prepare(QStringLiteral("select DescPonto, v from (select e.DescPonto, t.%1 as v, min(e.HoraE) as h "
+                                     "from tb_tempavind t join tb_avind e on e.ID = t.ID_AvInd where t.ID_Avaliacao = ? "
+                                     "group by e.DescPonto, t.%1) s order by h")
                           .arg(QLatin1String(coluna)));
             q.addBindValue(av);
-            q.exec();
+            EXPECT_TRUE(q.exec()) << q.lastError().text().toStdString();
             while (q.next())
                 r << q.value(0).toString() + u'=' + (q.value(1).isNull() ? QStringLiteral("null") : QString::number(q.value(1).toDouble()));
+        } else {
+            ADD_FAILURE() << aberto.message().toStdString();
         }
         db.close();
         db = QSqlDatabase();

@@ -6,6 +6,7 @@
 #include "CliProcess.h"
 #include "TestSupport.h"
 #include "data/Database.h"
+#include "platform/DbValue.h"
 
 #include <QFileInfo>
 #include <QJsonArray>
@@ -26,19 +27,19 @@ CliRun cliRun(const QStringList& args)
     return runCli(args, 30000);
 }
 
-// One value read from the database file on a connection of its own.
+// One value read from the test's database on a connection of its own
+// (dates as stored text, whichever engine).
 QVariant valor(const QString& path, const QString& sql)
 {
     QVariant v;
     {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("leitura"));
-        db.setDatabaseName(path);
-        if (db.open()) {
-            QSqlQuery q(db);
+        qhs::Result<QSqlDatabase> db = qhs::data::openDatabase(localDoBanco(path), QStringLiteral("leitura"));
+        if (db) {
+            QSqlQuery q(*db);
             if (q.exec(sql) && q.next())
-                v = q.value(0);
+                v = qhs::db::asStored(q.value(0));
+            db->close();
         }
-        db.close();
     }
     QSqlDatabase::removeDatabase(QStringLiteral("leitura"));
     return v;

@@ -11,6 +11,7 @@
 #include "tools/sim/TremoraSim.h"
 #include "vibration/screens/BaixarLogTremora.h"
 #include "TestEngine.h"
+#include "platform/DbValue.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -81,7 +82,7 @@ protected:
         if (!q.exec(sql))
             return {QStringLiteral("erro")};
         while (q.next())
-            out << q.value(0).toString();
+            out << db::asStored(q.value(0)).toString();
         return out;
     }
     int headers() { return coluna(QStringLiteral("select count(*) from tb_vib_cab")).value(0).toInt(); }
