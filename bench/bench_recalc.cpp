@@ -9,6 +9,7 @@
 #include "noise/Bandas.h"
 #include "noise/Recalculo.h"
 #include "platform/DbValue.h"
+#include "platform/SqlDialect.h"
 
 #include <QCoreApplication>
 #include <QDate>
@@ -63,13 +64,15 @@ QStringList colunasLeitura(bool mini)
 qint64 criar(QSqlDatabase& db, bool mini)
 {
     QSqlQuery q(db);
-    q.prepare(QStringLiteral("insert into tb_dos_cab (Modelo, Jornada, Data, AnaliseFreq, NCDos1, FDDos1, NCDos2, "
-                             "FDDos2, NCDos3, FDDos3) values (?, '08:00:00', ?, ?, 85, 5, 85, 3, 80, 5)"));
+    q.prepare(qhs::db::returningKey(db, QStringLiteral("insert into tb_dos_cab (Modelo, Jornada, Data, AnaliseFreq, "
+                                                       "NCDos1, FDDos1, NCDos2, FDDos2, NCDos3, FDDos3) values "
+                                                       "(?, ?, ?, ?, 85, 5, 85, 3, 80, 5)")));
     q.addBindValue(mini ? QStringLiteral("Acudose Mini") : QStringLiteral("Acudose"));
+    q.addBindValue(qhs::db::fromTime(QTime(8, 0)));
     q.addBindValue(qhs::db::fromDate(QDate(2026, 12, 1)));
     q.addBindValue(mini ? 2 : 1);
     q.exec();
-    const qint64 id = q.lastInsertId().toLongLong();
+    const qint64 id = qhs::db::insertedKey(q).toLongLong();
 
     QStringList cols = colunasLeitura(mini);
     cols.removeFirst();  // ID
@@ -111,11 +114,36 @@ qint64 criar(QSqlDatabase& db, bool mini)
     return id;
 }
 
-Banco& banco()
+// The working database of one engine: 0 a SQLite file, 1 a new database on
+// the PostgreSQL server named by QHS_TEST_PG (null when it is not set).
+QSqlDatabase abrir(Banco& x, int engine)
 {
-    static std::unique_ptr<Banco> b = [] {
+    if (engine == 0)
+        return qhs::data::openDatabase(x.dir.filePath(QStringLiteral("bench.db")), QStringLiteral("bench")).value();
+    qhs::data::DatabaseLocation where =
+        qhs::data::DatabaseLocation::parse(qEnvironmentVariable("QHS_TEST_PG")).value();
+    {
+        QSqlDatabase a = qhs::data::openDatabase(where, QStringLiteral("bench-admin")).value();
+        QSqlQuery q(a);
+        if (!q.exec(QStringLiteral("DROP DATABASE IF EXISTS bench_recalc"))
+            || !q.exec(QStringLiteral("CREATE DATABASE bench_recalc")))
+            qFatal("bench_recalc: %s", qPrintable(q.lastError().text()));
+        q.finish();
+        a.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("bench-admin"));
+    where.database = QStringLiteral("bench_recalc");
+    return qhs::data::openDatabase(where, QStringLiteral("bench-pg")).value();
+}
+
+Banco* banco(int engine = 0)
+{
+    static std::unique_ptr<Banco> bancos[2];
+    if (engine == 1 && qEnvironmentVariable("QHS_TEST_PG").isEmpty())
+        return nullptr;
+    if (!bancos[engine]) {
         auto x = std::make_unique<Banco>();
-        x->db = qhs::data::openDatabase(x->dir.filePath(QStringLiteral("bench.db")), QStringLiteral("bench")).value();
+        x->db = abrir(*x, engine);
         qhs::data::ensureSchema(x->db).value();
         x->classica = criar(x->db, false);
         x->mini = criar(x->db, true);
@@ -127,16 +155,21 @@ Banco& banco()
             std::fprintf(stderr, "recalc: %s\n", qPrintable(st.message()));
             std::exit(1);
         }
-        std::printf("first Mini recalculation (writes %zu per-reading Lavg): %.1f ms\n",
-                    st->lavgLeituras.size(), x->primeiraMiniMs);
-        return x;
-    }();
-    return *b;
+        std::printf("%s: first Mini recalculation (writes %zu per-reading Lavg): %.1f ms\n",
+                    engine ? "PostgreSQL" : "SQLite", st->lavgLeituras.size(), x->primeiraMiniMs);
+        bancos[engine] = std::move(x);
+    }
+    return bancos[engine].get();
 }
 
 void recalcular(benchmark::State& state, bool mini)
 {
-    Banco& b = banco();
+    Banco* pb = banco(int(state.range(0)));
+    if (!pb) {
+        state.SkipWithError("QHS_TEST_PG not set: no PostgreSQL server to measure");
+        return;
+    }
+    Banco& b = *pb;
     const qint64 id = mini ? b.mini : b.classica;
     for (auto _ : state) {
         const qhs::Result<ResultadoDos> st = recalculoNovo(b.db, id);
@@ -151,7 +184,7 @@ void recalcular(benchmark::State& state, bool mini)
 
 void selecionar(benchmark::State& state, bool mini)
 {
-    Banco& b = banco();
+    Banco& b = *banco();
     const qint64 id = mini ? b.mini : b.classica;
     const QStringList cols = colunasLeitura(mini);
     for (auto _ : state) {
@@ -172,7 +205,7 @@ void selecionar(benchmark::State& state, bool mini)
 // The same bare read through SQLite's C interface, as the recalculation reads.
 void selecionarC(benchmark::State& state, bool mini)
 {
-    Banco& b = banco();
+    Banco& b = *banco();
     const qint64 id = mini ? b.mini : b.classica;
     const QStringList cols = colunasLeitura(mini);
     for (auto _ : state) {
@@ -199,10 +232,10 @@ void BM_SelectMini(benchmark::State& s) { selecionar(s, true); }
 
 BENCHMARK(BM_SelectClassico)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SelectClassicoC)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_RecalculoClassico)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RecalculoClassico)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SelectMini)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SelectMiniC)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_RecalculoMini)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RecalculoMini)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
