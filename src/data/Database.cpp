@@ -224,8 +224,20 @@ Status testConnection(const DatabaseLocation& where)
     return st;
 }
 
+bool ensureOpen(QSqlDatabase& db)
+{
+    if (db.isOpen() || !isPostgres(db))
+        return db.isOpen();
+    if (!db.open())
+        return false;
+    prepareSession(db);
+    return true;
+}
+
 bool beginTransaction(QSqlDatabase& db)
 {
+    if (!ensureOpen(db))
+        return false;
     if (db.transaction())
         return true;
     if (!isPostgres(db))

@@ -57,6 +57,9 @@ Status testConnection(const DatabaseLocation& where);
 // network cut) since the last statement, it connects again first, so the
 // user's retry of a failed store works; false when it cannot.
 bool beginTransaction(QSqlDatabase& db);
+// True when the connection is open; a server connection that the driver
+// closed after losing it is opened again first.
+bool ensureOpen(QSqlDatabase& db);
 
 // True when the connection's driver is PostgreSQL's.
 bool isPostgres(const QSqlDatabase& db);

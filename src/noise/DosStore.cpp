@@ -316,7 +316,7 @@ Result<DosStored> storeDosEvaluation(QSqlDatabase& db, const DosStaging& s, cons
     };
     if (!s.headerOk)
         return fail(s.headerError.isEmpty() ? QString::fromLatin1(kDosErrHeaderNotConfirmed) : s.headerError);
-    if (!db.isOpen())
+    if (!data::ensureOpen(db))
         return fail(QStringLiteral("o banco de dados nao esta aberto"));
     if (!data::beginTransaction(db))
         return fail(QStringLiteral("nao foi possivel iniciar a transacao: ") + db.lastError().text());
