@@ -60,7 +60,7 @@ struct CrossCheckCounts {
 CrossCheckCounts rowsetXmlCrossCheckCounts();
 
 // Equal columns and rows, each value of the same type and the same value
-// (doubles bit for bit, NaN equal to NaN; date/times by date, time and spec).
+// (doubles bit for bit, NaN equal to NaN; date/times by date, time and time-zone kind).
 bool sameTable(const ExchangeTable& a, const ExchangeTable& b);
 Result<QByteArray> writeRowsetXml(const ExchangeTable& table);
 
