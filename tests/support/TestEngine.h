@@ -18,6 +18,7 @@
 #include <QString>
 #include <QUuid>
 #include <gtest/gtest.h>
+#include <optional>
 
 namespace qhs::test {
 
@@ -103,6 +104,30 @@ inline Status garantirModelo(const data::DatabaseLocation& base)
     return st;
 }
 
+// The server and the database standing for `arquivo` (named `prefixo` + a
+// digest of its full path); nothing under SQLite, or when QHS_TEST_PG is not
+// a valid location (a failure is recorded).
+struct BancoNoServidor {
+    data::DatabaseLocation base;
+    data::DatabaseLocation onde;
+};
+
+inline std::optional<BancoNoServidor> bancoNoServidor(const QString& arquivo, const QString& prefixo)
+{
+    if (!testandoPostgres())
+        return std::nullopt;
+    const Result<data::DatabaseLocation> base = data::DatabaseLocation::parse(servidorDeTeste());
+    if (!base) {
+        ADD_FAILURE() << "QHS_TEST_PG: " << base.message().toStdString();
+        return std::nullopt;
+    }
+    const QString caminho = QFileInfo(arquivo).absoluteFilePath();
+    BancoNoServidor s{*base, *base};
+    s.onde.database = prefixo + QString::fromLatin1(
+                                    QCryptographicHash::hash(caminho.toUtf8(), QCryptographicHash::Sha1).toHex().left(20));
+    return s;
+}
+
 }  // namespace detalhe
 
 // Where the tests' database for `arquivo` lives: the file itself under SQLite;
@@ -112,34 +137,27 @@ inline Status garantirModelo(const data::DatabaseLocation& base)
 // or to qhs-cli in another process.
 inline QString localDoBanco(const QString& arquivo)
 {
-    if (!testandoPostgres())
+    const std::optional<detalhe::BancoNoServidor> s = detalhe::bancoNoServidor(arquivo, QStringLiteral("t_"));
+    if (!s)
         return arquivo;
-    const Result<data::DatabaseLocation> base = data::DatabaseLocation::parse(servidorDeTeste());
-    if (!base) {
-        ADD_FAILURE() << "QHS_TEST_PG: " << base.message().toStdString();
-        return arquivo;
-    }
+    const data::DatabaseLocation& base = s->base;
+    const QString& nome = s->onde.database;
     const QString caminho = QFileInfo(arquivo).absoluteFilePath();
-    const QString nome = QStringLiteral("t_")
-                         + QString::fromLatin1(
-                               QCryptographicHash::hash(caminho.toUtf8(), QCryptographicHash::Sha1).toHex().left(20));
-    data::DatabaseLocation onde = *base;
-    onde.database = nome;
     static QSet<QString> criados;
     if (!criados.contains(nome)) {
-        if (Status st = detalhe::garantirModelo(*base); !st) {
+        if (Status st = detalhe::garantirModelo(base); !st) {
             ADD_FAILURE() << "modelo PostgreSQL: " << st.message().toStdString();
             return arquivo;
         }
         // Another process of the same test may have made it already.
-        Status st = detalhe::executarAdmin(*base, {QStringLiteral("CREATE DATABASE %1 TEMPLATE qhs_modelo").arg(nome)});
+        Status st = detalhe::executarAdmin(base, {QStringLiteral("CREATE DATABASE %1 TEMPLATE qhs_modelo").arg(nome)});
         if (!st && !st.message().contains(QStringLiteral("already exists")))
             ADD_FAILURE() << "CREATE DATABASE: " << st.message().toStdString();
         criados.insert(nome);
         // The folder the test would have found its file in exists as well.
         QDir().mkpath(QFileInfo(caminho).absolutePath());
     }
-    return onde.toUrl();
+    return s->onde.toUrl();
 }
 
 // Like localDoBanco, but an EMPTY database (no table at all) under
@@ -147,24 +165,15 @@ inline QString localDoBanco(const QString& arquivo)
 // (absent until opened).
 inline QString localVazio(const QString& arquivo)
 {
-    if (!testandoPostgres())
+    const std::optional<detalhe::BancoNoServidor> s = detalhe::bancoNoServidor(arquivo, QStringLiteral("v_"));
+    if (!s)
         return arquivo;
-    const Result<data::DatabaseLocation> base = data::DatabaseLocation::parse(servidorDeTeste());
-    if (!base) {
-        ADD_FAILURE() << "QHS_TEST_PG: " << base.message().toStdString();
-        return arquivo;
-    }
-    const QString caminho = QFileInfo(arquivo).absoluteFilePath();
-    const QString nome = QStringLiteral("v_")
-                         + QString::fromLatin1(
-                               QCryptographicHash::hash(caminho.toUtf8(), QCryptographicHash::Sha1).toHex().left(20));
-    data::DatabaseLocation onde = *base;
-    onde.database = nome;
-    if (Status st = detalhe::executarAdmin(*base, {QStringLiteral("DROP DATABASE IF EXISTS %1").arg(nome),
+    const QString& nome = s->onde.database;
+    if (Status st = detalhe::executarAdmin(s->base, {QStringLiteral("DROP DATABASE IF EXISTS %1").arg(nome),
                                                    QStringLiteral("CREATE DATABASE %1 TEMPLATE template0").arg(nome)});
         !st)
         ADD_FAILURE() << "CREATE DATABASE: " << st.message().toStdString();
-    return onde.toUrl();
+    return s->onde.toUrl();
 }
 
 // Every test program that can reach a test database hands qhs-cli the same
