@@ -8,15 +8,13 @@
 
 namespace qhs::exchange {
 
-void exportarPlanilhaGpsDos(QSqlDatabase& db, qint64 idDos, const QString& pastaInicial)
+void salvarPlanilhaGps(const QString& pastaInicial, const std::function<Result<QString>(const QString& arquivo)>& gravar)
 {
-    if (idDos <= 0)
-        return;
     const QString arquivo =
         dialogs().saveFile(QStringLiteral("Coordenadas GPS (XLS)"), pastaInicial, QStringLiteral("Planilha (*.xlsx)"));
     if (arquivo.isEmpty())
         return;
-    const Result<QString> planilha = exportarGpsDos(db, idDos, arquivo);
+    const Result<QString> planilha = gravar(arquivo);
     if (!planilha) {
         dialogs().show(planilha.status());
         return;
@@ -26,6 +24,13 @@ void exportarPlanilhaGpsDos(QSqlDatabase& db, qint64 idDos, const QString& pasta
                                                         + QStringLiteral("\n\n")
                                                         + QString::fromUtf8(kMsgAbrirPlanilha)))
         dialogs().show(shell::execFile(*planilha));
+}
+
+void exportarPlanilhaGpsDos(QSqlDatabase& db, qint64 idDos, const QString& pastaInicial)
+{
+    if (idDos <= 0)
+        return;
+    salvarPlanilhaGps(pastaInicial, [&](const QString& arquivo) { return exportarGpsDos(db, idDos, arquivo); });
 }
 
 }  // namespace qhs::exchange

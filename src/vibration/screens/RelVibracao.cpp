@@ -3,6 +3,7 @@
 #include "data/DM.h"
 #include "exchange/db/Exportacao.h"
 #include "exchange/db/Planilhas.h"
+#include "exchange/screens/PlanilhaGps.h"
 #include "noise/RouteMap.h"
 #include "platform/Dialogs.h"
 #include "platform/Shell.h"
@@ -303,20 +304,7 @@ void TFRelVibracao::btnExportarGpsClick()
     const qint64 id = idAtual();
     if (id <= 0)
         return;
-    const QString arquivo =
-        dialogs().saveFile(QStringLiteral("Coordenadas GPS (XLS)"), m_appDir, QStringLiteral("Planilha (*.xlsx)"));
-    if (arquivo.isEmpty())
-        return;
-    const Result<QString> planilha = exchange::exportarGpsVib(m_db, id, arquivo);
-    if (!planilha) {
-        dialogs().show(planilha.status());
-        return;
-    }
-    // Saved where the user chose; opening it is offered, not imposed.
-    if (dialogs().askYesNo(QStringLiteral("Aviso"), planilha.message() + u'\n' + QDir::toNativeSeparators(*planilha)
-                                                        + QStringLiteral("\n\n")
-                                                        + QString::fromUtf8(exchange::kMsgAbrirPlanilha)))
-        dialogs().show(shell::execFile(*planilha));
+    exchange::salvarPlanilhaGps(m_appDir, [&](const QString& arquivo) { return exchange::exportarGpsVib(m_db, id, arquivo); });
 }
 
 void TFRelVibracao::btnImportarClick()
