@@ -12,6 +12,7 @@
 // "postgresql://postgres@/postgres?host=/tmp/qhs-pg"; skipped without it).
 // Goal on PostgreSQL: the import at least 0.5 of the SQLite rate.
 
+#include "BenchServerDb.h"
 #include "data/Database.h"
 #include "data/Schema.h"
 #include "noise/DosRecords.h"
@@ -103,23 +104,8 @@ struct Env {
             qhs::data::ensureSchema(db).value();
             return db;
         }
-        qhs::data::DatabaseLocation where = qhs::data::DatabaseLocation::parse(qEnvironmentVariable("QHS_TEST_PG")).value();
-        const QString name = QStringLiteral("bench_dos_store_%1").arg(dbSerial);
-        {
-            const QString admin = *connection + QStringLiteral("-admin");
-            {
-                QSqlDatabase a = qhs::data::openDatabase(where, admin).value();
-                QSqlQuery q(a);
-                if (!q.exec(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(name))
-                    || !q.exec(QStringLiteral("CREATE DATABASE %1").arg(name)))
-                    qFatal("cannot make %s: %s", qPrintable(name), qPrintable(q.lastError().text()));
-                q.finish();
-                a.close();
-            }
-            QSqlDatabase::removeDatabase(admin);
-        }
-        where.database = name;
-        QSqlDatabase db = qhs::data::openDatabase(where, *connection).value();
+        QSqlDatabase db =
+            qhs::bench::novoBancoNoServidor(QStringLiteral("bench_dos_store_%1").arg(dbSerial), *connection);
         qhs::data::ensureSchema(db).value();
         return db;
     }

@@ -1,8 +1,13 @@
 // The dosimetry evaluation screen on a large database: first paint of the
 // list over 1,000 stored evaluations (goal 300 ms), and opening one
 // evaluation of 100,000 readings: its readings page and its charts (goal 1 s).
-// Run: build/bin/bench_eval_screen (offscreen unless QT_QPA_PLATFORM is set)
+// Each case takes the engine as its last argument: 0 a SQLite file, 1 a new
+// database on the PostgreSQL server named by QHS_TEST_PG (skipped without it).
+//
+//   QHS_TEST_PG=postgresql://postgres@/postgres?host=/tmp/qhs-pg build/bin/bench_eval_screen
+//   (offscreen unless QT_QPA_PLATFORM is set)
 
+#include "BenchServerDb.h"
 #include "data/DM.h"
 #include "data/Database.h"
 #include "data/Schema.h"
@@ -11,13 +16,16 @@
 #include "noise/Recalculo.h"
 #include "noise/screens/RelDosimetria.h"
 #include "noise/screens/RelDosimetriaConjuntos.h"
+#include "platform/BulkInsert.h"
 #include "platform/DbValue.h"
 #include "platform/Dialogs.h"
+#include "platform/SqlDialect.h"
 
 #include <QApplication>
 #include <QDate>
 #include <QPixmap>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -28,21 +36,31 @@
 
 namespace {
 
+[[noreturn]] void falhou(const char* onde, const QString& porque)
+{
+    qFatal("bench_eval_screen: %s: %s", onde, qPrintable(porque));
+}
+
 struct Base {
     QTemporaryDir dir;
     QSqlDatabase db;
     std::unique_ptr<qhs::data::DM> dm;
     qint64 grande = 0;
 
-    Base()
+    explicit Base(int engine)
     {
-        db = qhs::data::openDatabase(dir.filePath(QStringLiteral("Database/ibugttalvern.db")), QStringLiteral("bench-tela")).value();
+        db = engine == 0 ? qhs::data::openDatabase(dir.filePath(QStringLiteral("Database/ibugttalvern.db")),
+                                                   QStringLiteral("bench-tela"))
+                               .value()
+                         : qhs::bench::novoBancoNoServidor(QStringLiteral("bench_eval_screen"),
+                                                           QStringLiteral("bench-tela-pg"));
         qhs::data::ensureSchema(db).value();
         QSqlQuery q(db);
         db.transaction();
-        q.prepare(QStringLiteral("insert into tb_dos_cab (Modelo, NumSerie, Data, Hora, EmpresaAvaliada, NomeAvaliado, "
-                                 "Matricula, Departamento, Jornada, NCDos1, THDos1, FDDos1, PFDos1, PTDos1, AnaliseFreq, "
-                                 "NCDos2, FDDos2, NCDos3, FDDos3) values (?,?,?,?,?,?,?,?,?,85,80,5,'A','SLOW',?,85,3,85,3)"));
+        q.prepare(qhs::db::returningKey(
+            db, QStringLiteral("insert into tb_dos_cab (Modelo, NumSerie, Data, Hora, EmpresaAvaliada, NomeAvaliado, "
+                               "Matricula, Departamento, Jornada, NCDos1, THDos1, FDDos1, PFDos1, PTDos1, AnaliseFreq, "
+                               "NCDos2, FDDos2, NCDos3, FDDos3) values (?,?,?,?,?,?,?,?,?,85,80,5,'A','SLOW',?,85,3,85,3)")));
         for (int i = 0; i < 1000; ++i) {
             q.addBindValue(i % 3 ? QStringLiteral("Acudose Mini") : QStringLiteral("Acudose"));
             q.addBindValue(QStringLiteral("AM-%1").arg(i % 17, 4, 10, QLatin1Char('0')));
@@ -54,39 +72,62 @@ struct Base {
             q.addBindValue(QStringLiteral("Produção"));
             q.addBindValue(QStringLiteral("08:00"));
             q.addBindValue(i % 3 ? 2 : 1);
-            q.exec();
-            grande = q.lastInsertId().toLongLong();
+            if (!q.exec())
+                falhou("header", q.lastError().text());
+            grande = qhs::db::insertedKey(q).toLongLong();
         }
         // The last one: a Mini evaluation of 100,000 one-second readings.
-        q.prepare(QStringLiteral("insert into tb_dos_lei (ID_DOS, Data, Hora, ATIVO, Bandas, dos1_Dose, dos1_Pico_min, "
-                                 "dos1_Max_min, dos1_Min_min, dos1_Lavg_min, dos1_Leq_min, dos2_Dose, dos2_Leq_min, "
-                                 "dos2_Lavg_min, dos3_Dose, dos3_Leq_min, dos3_Lavg_min, dos1_LEQ125, dos1_LEQ1K) "
-                                 "values (?,?,?,0,1,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"));
+        qhs::db::BulkInsert lei(
+            db, QStringLiteral("tb_dos_lei"),
+            {QStringLiteral("ID_DOS"), QStringLiteral("Data"), QStringLiteral("Hora"), QStringLiteral("ATIVO"),
+             QStringLiteral("Bandas"), QStringLiteral("dos1_Dose"), QStringLiteral("dos1_Pico_min"),
+             QStringLiteral("dos1_Max_min"), QStringLiteral("dos1_Min_min"), QStringLiteral("dos1_Lavg_min"),
+             QStringLiteral("dos1_Leq_min"), QStringLiteral("dos2_Dose"), QStringLiteral("dos2_Leq_min"),
+             QStringLiteral("dos2_Lavg_min"), QStringLiteral("dos3_Dose"), QStringLiteral("dos3_Leq_min"),
+             QStringLiteral("dos3_Lavg_min"), QStringLiteral("dos1_LEQ125"), QStringLiteral("dos1_LEQ1K")});
         const QDateTime t0(QDate(2026, 3, 10), QTime(7, 30));
         for (int i = 0; i < 100000; ++i) {
             const QDateTime t = t0.addSecs(i);
             const double l = 84 + 6 * std::sin(i / 900.0);
-            const QVariantList v{grande, qhs::db::fromDate(t.date()), qhs::db::fromTime(t.time()), 0.001, l + 25, l + 5,
-                                 l - 8, l - 1, l, 0.001, l - 1, l - 2, 0.001, l + 1, l, l - 12, l - 2};
-            for (const QVariant& x : v)
-                q.addBindValue(x);
-            q.exec();
+            const qhs::Status st = lei.add({grande, qhs::db::fromDate(t.date()), qhs::db::fromTime(t.time()), 0, 1, 0.001,
+                                            l + 25, l + 5, l - 8, l - 1, l, 0.001, l - 1, l - 2, 0.001, l + 1, l, l - 12,
+                                            l - 2});
+            if (!st)
+                falhou("readings", st.message());
         }
-        q.exec(QStringLiteral("insert into tb_dos_res (ID_DOS, dos1_Leq, dos1_Lavg) values (%1, 85, 84)").arg(grande));
-        db.commit();
+        if (const qhs::Status st = lei.finish(); !st)
+            falhou("readings", st.message());
+        q.prepare(QStringLiteral("insert into tb_dos_res (ID_DOS, dos1_Leq, dos1_Lavg) values (?, 85, 84)"));
+        q.addBindValue(grande);
+        if (!q.exec())
+            falhou("result", q.lastError().text());
+        if (!db.commit())
+            falhou("commit", db.lastError().text());
         dm = std::make_unique<qhs::data::DM>(db);
     }
 };
 
-Base& base()
+// The database of the engine in the case's last argument; null (the case
+// skipped) for PostgreSQL without a server.
+Base* base(benchmark::State& state, int arg)
 {
-    static Base b;
-    return b;
+    static std::unique_ptr<Base> bases[2];
+    const int engine = int(state.range(arg));
+    if (engine == 1 && !qhs::bench::haServidor()) {
+        state.SkipWithError(qhs::bench::kSemServidor);
+        return nullptr;
+    }
+    if (!bases[engine])
+        bases[engine] = std::make_unique<Base>(engine);
+    return bases[engine].get();
 }
 
 void BM_PrimeiraPinturaDaLista(benchmark::State& state)
 {
-    Base& b = base();
+    Base* pb = base(state, 0);
+    if (!pb)
+        return;
+    Base& b = *pb;
     for (auto _ : state) {
         qhs::noise::TFRelDosimetria tela(b.dm.get(), b.dir.path());
         tela.resize(1280, 800);
@@ -98,11 +139,14 @@ void BM_PrimeiraPinturaDaLista(benchmark::State& state)
         tela.close();
     }
 }
-BENCHMARK(BM_PrimeiraPinturaDaLista)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_PrimeiraPinturaDaLista)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 void BM_AbrirAvaliacao100kLeiturasEGraficos(benchmark::State& state)
 {
-    Base& b = base();
+    Base* pb = base(state, 0);
+    if (!pb)
+        return;
+    Base& b = *pb;
     qhs::noise::TFRelDosimetria tela(b.dm.get(), b.dir.path());
     tela.resize(1280, 800);
     tela.show();
@@ -120,12 +164,15 @@ void BM_AbrirAvaliacao100kLeiturasEGraficos(benchmark::State& state)
     }
     tela.close();
 }
-BENCHMARK(BM_AbrirAvaliacao100kLeiturasEGraficos)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_AbrirAvaliacao100kLeiturasEGraficos)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // The parts of the above, to see where the time goes.
 void BM_Parte(benchmark::State& state)
 {
-    Base& b = base();
+    Base* pb = base(state, 1);
+    if (!pb)
+        return;
+    Base& b = *pb;
     const int parte = int(state.range(0));
     for (auto _ : state) {
         if (parte == 0) {
@@ -142,7 +189,7 @@ void BM_Parte(benchmark::State& state)
     }
     state.SetLabel(parte == 0 ? "ler leituras" : parte == 1 ? "recalculo (Mini)" : "PrepRelatorio");
 }
-BENCHMARK(BM_Parte)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_Parte)->ArgsProduct({{0, 1, 2}, {0, 1}})->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 
