@@ -62,7 +62,9 @@ struct Base {
                                "Matricula, Departamento, Jornada, NCDos1, THDos1, FDDos1, PFDos1, PTDos1, AnaliseFreq, "
                                "NCDos2, FDDos2, NCDos3, FDDos3) values (?,?,?,?,?,?,?,?,?,85,80,5,'A','SLOW',?,85,3,85,3)")));
         for (int i = 0; i < 1000; ++i) {
-            q.addBindValue(i % 3 ? QStringLiteral("Acudose Mini") : QStringLiteral("Acudose"));
+            // Two Minis in three; the last one, which gets the readings, a Mini too.
+            const bool mini = i % 3 != 0 || i == 999;
+            q.addBindValue(mini ? QStringLiteral("Acudose Mini") : QStringLiteral("Acudose"));
             q.addBindValue(QStringLiteral("AM-%1").arg(i % 17, 4, 10, QLatin1Char('0')));
             q.addBindValue(qhs::db::fromDate(QDate(2024, 1, 1).addDays(i)));
             q.addBindValue(qhs::db::fromTime(QTime(7, 30)));
@@ -71,7 +73,7 @@ struct Base {
             q.addBindValue(QString::number(1000 + i));
             q.addBindValue(QStringLiteral("Produção"));
             q.addBindValue(QStringLiteral("08:00"));
-            q.addBindValue(i % 3 ? 2 : 1);
+            q.addBindValue(mini ? 2 : 1);
             if (!q.exec())
                 falhou("header", q.lastError().text());
             grande = qhs::db::insertedKey(q).toLongLong();
