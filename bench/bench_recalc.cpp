@@ -1,6 +1,10 @@
 // Recalculation of a 100,000-reading dosimetry evaluation, against a bare
-// SELECT of the same columns in the same run.
-// Goal: at most 150 ms, and at most twice the bare SELECT.
+// SELECT of the same columns in the same run. The argument of the
+// recalculation and cursor cases is the engine: 0 a SQLite file, 1 a new
+// database on the PostgreSQL server named by QHS_TEST_PG.
+// Goal: at most 150 ms on SQLite, 300 ms on PostgreSQL.
+// BM_PrimeiroRecalculoMini: the first recalculation of a freshly stored Mini
+// evaluation, which also writes every reading's Lavg (98,000 of them).
 //
 //   build/bin/bench_recalc [--benchmark_repetitions=5]
 
@@ -8,15 +12,15 @@
 #include "data/Schema.h"
 #include "noise/Bandas.h"
 #include "noise/Recalculo.h"
+#include "platform/BulkInsert.h"
 #include "platform/DbValue.h"
+#include "platform/RowCursor.h"
 #include "platform/SqlDialect.h"
 
 #include <QCoreApplication>
 #include <QDate>
-#include <QElapsedTimer>
 #include <QSqlError>
 #include <QSqlQuery>
-#include "platform/SqliteCursor.h"
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QTime>
@@ -35,7 +39,6 @@ struct Banco {
     QSqlDatabase db;
     qint64 classica = 0;
     qint64 mini = 0;
-    double primeiraMiniMs = 0;  // the first Mini run writes every per-reading Lavg
 };
 
 QStringList colunasLeitura(bool mini)
@@ -77,41 +80,52 @@ qint64 criar(QSqlDatabase& db, bool mini)
     QStringList cols = colunasLeitura(mini);
     cols.removeFirst();  // ID
     cols.prepend(QStringLiteral("ID_DOS"));
-    QStringList marcas;
-    for (int i = 0; i < cols.size(); ++i)
-        marcas << QStringLiteral("?");
-    db.transaction();
-    QSqlQuery ins(db);
-    ins.prepare(QStringLiteral("insert into tb_dos_lei (%1) values (%2)").arg(cols.join(u','), marcas.join(u',')));
+    // Written as a download stores them: in bulk (COPY on PostgreSQL).
+    qhs::data::beginTransaction(db);
+    qhs::db::BulkInsert ins(db, QStringLiteral("tb_dos_lei"), cols);
     const QDate dia(2026, 12, 1);
+    QVariantList linha;
     for (int i = 1; i <= kLeituras; ++i) {
         const qint64 t = 7 * 3600 + qint64(i) * 60;  // 60 s readings, some 69 days
-        int k = 0;
-        ins.bindValue(k++, id);
-        ins.bindValue(k++, (i % 1000) < 20 ? 1 : 0);  // a few cuts
-        ins.bindValue(k++, qhs::db::fromDate(dia.addDays(t / 86400)));
-        ins.bindValue(k++, qhs::db::fromTime(QTime(0, 0).addSecs(int(t % 86400))));
+        linha.clear();
+        linha << id;
+        linha << ((i % 1000) < 20 ? 1 : 0);  // a few cuts
+        linha << qhs::db::fromDate(dia.addDays(t / 86400));
+        linha << qhs::db::fromTime(QTime(0, 0).addSecs(int(t % 86400)));
         const double nivel = 80 + (i % 17);
         for (int c = 0; c < (mini ? 3 : 2); ++c) {
-            ins.bindValue(k++, mini ? 0.2 : 0.2 * i);
-            ins.bindValue(k++, nivel);
-            ins.bindValue(k++, nivel + 25);
-            ins.bindValue(k++, nivel + 6);
-            ins.bindValue(k++, mini ? QVariant(nivel - 12) : QVariant());
+            linha << (mini ? 0.2 : 0.2 * i) << nivel << nivel + 25 << nivel + 6
+                  << (mini ? QVariant(nivel - 12) : QVariant());
             if (mini)
-                ins.bindValue(k++, QVariant());
+                linha << QVariant();
         }
-        while (k < cols.size()) {
-            const int v = 40 + (k + i) % 30;
-            ins.bindValue(k++, double(v));
-        }
-        if (!ins.exec()) {
-            std::fprintf(stderr, "insert: %s\n", qPrintable(ins.lastError().text()));
+        while (linha.size() < cols.size())
+            linha << double(40 + (linha.size() + i) % 30);
+        if (const qhs::Status st = ins.add(linha); !st) {
+            std::fprintf(stderr, "insert: %s\n", qPrintable(st.message()));
             std::exit(1);
         }
     }
+    if (const qhs::Status st = ins.finish(); !st) {
+        std::fprintf(stderr, "insert: %s\n", qPrintable(st.message()));
+        std::exit(1);
+    }
     db.commit();
     return id;
+}
+
+// Removes an evaluation made by criar().
+void apagar(QSqlDatabase& db, qint64 id)
+{
+    QSqlQuery q(db);
+    for (const char* t : {"tb_dos_lei", "tb_dos_res", "tb_dos_eve"}) {
+        q.prepare(QStringLiteral("delete from %1 where ID_DOS = ?").arg(QLatin1String(t)));
+        q.addBindValue(id);
+        q.exec();
+    }
+    q.prepare(QStringLiteral("delete from tb_dos_cab where ID = ?"));
+    q.addBindValue(id);
+    q.exec();
 }
 
 // The working database of one engine: 0 a SQLite file, 1 a new database on
@@ -147,16 +161,13 @@ Banco* banco(int engine = 0)
         qhs::data::ensureSchema(x->db).value();
         x->classica = criar(x->db, false);
         x->mini = criar(x->db, true);
-        QElapsedTimer t;
-        t.start();
-        const qhs::Result<ResultadoDos> st = recalculoNovo(x->db, x->mini);
-        x->primeiraMiniMs = double(t.nsecsElapsed()) / 1e6;
-        if (!st) {
+        // The Mini's first recalculation writes every reading's Lavg; the
+        // cases below measure the ones after it (BM_PrimeiroRecalculoMini
+        // measures the first).
+        if (const qhs::Result<ResultadoDos> st = recalculoNovo(x->db, x->mini); !st) {
             std::fprintf(stderr, "recalc: %s\n", qPrintable(st.message()));
             std::exit(1);
         }
-        std::printf("%s: first Mini recalculation (writes %zu per-reading Lavg): %.1f ms\n",
-                    engine ? "PostgreSQL" : "SQLite", st->lavgLeituras.size(), x->primeiraMiniMs);
         bancos[engine] = std::move(x);
     }
     return bancos[engine].get();
@@ -202,23 +213,57 @@ void selecionar(benchmark::State& state, bool mini)
     }
 }
 
-// The same bare read through SQLite's C interface, as the recalculation reads.
+// The same bare read through RowCursor, as the recalculation reads, on
+// either engine.
 void selecionarC(benchmark::State& state, bool mini)
 {
-    Banco& b = *banco();
+    Banco* pb = banco(int(state.range(0)));
+    if (!pb) {
+        state.SkipWithError("QHS_TEST_PG not set: no PostgreSQL server to measure");
+        return;
+    }
+    Banco& b = *pb;
     const qint64 id = mini ? b.mini : b.classica;
     const QStringList cols = colunasLeitura(mini);
     for (auto _ : state) {
-        qhs::db::SqliteCursor q(b.db,
-                                QStringLiteral("select ") + cols.join(QStringLiteral(", "))
-                                    + QStringLiteral(" from tb_dos_lei where ID_DOS = ? order by ID"),
-                                {id});
+        qhs::db::RowCursor q(b.db,
+                             QStringLiteral("select ") + cols.join(QStringLiteral(", "))
+                                 + QStringLiteral(" from tb_dos_lei where ID_DOS = ? order by ID"),
+                             {id});
         double soma = 0;
         while (q.next())
             for (int i = 0; i < cols.size(); ++i)
                 soma += q.isNull(i) ? 0 : q.number(i);
         benchmark::DoNotOptimize(soma);
     }
+}
+
+// The first recalculation of a Mini evaluation stored just before (not
+// timed), which writes every reading's Lavg; the evaluation is removed after.
+void BM_PrimeiroRecalculoMini(benchmark::State& state)
+{
+    Banco* pb = banco(int(state.range(0)));
+    if (!pb) {
+        state.SkipWithError("QHS_TEST_PG not set: no PostgreSQL server to measure");
+        return;
+    }
+    Banco& b = *pb;
+    size_t escritas = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const qint64 id = criar(b.db, true);
+        state.ResumeTiming();
+        const qhs::Result<ResultadoDos> st = recalculoNovo(b.db, id);
+        state.PauseTiming();
+        if (!st) {
+            state.SkipWithError(qPrintable(st.message()));
+            break;
+        }
+        escritas = st->lavgLeituras.size();
+        apagar(b.db, id);
+        state.ResumeTiming();
+    }
+    state.counters["lavg_escritos"] = double(escritas);
 }
 
 void BM_RecalculoClassico(benchmark::State& s) { recalcular(s, false); }
@@ -231,11 +276,13 @@ void BM_SelectMini(benchmark::State& s) { selecionar(s, true); }
 }  // namespace
 
 BENCHMARK(BM_SelectClassico)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SelectClassicoC)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SelectClassicoC)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RecalculoClassico)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SelectMini)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SelectMiniC)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SelectMiniC)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RecalculoMini)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+// Last: it adds and removes an evaluation.
+BENCHMARK(BM_PrimeiroRecalculoMini)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {

@@ -3,7 +3,9 @@
 
 #include "platform/DbValue.h"
 #include "platform/Formats.h"
+#include "platform/BulkInsert.h"
 #include "platform/RowCursor.h"
+#include "platform/SqlDialect.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -207,6 +209,63 @@ struct LinhaResultado {
     PorCanal lavg{qQNaN(), qQNaN(), qQNaN()};
     QSet<QString> preenchidas;  // lower-case names of restored columns holding a value
 };
+
+// The Mini's per-reading Lavg, written over the readings they belong to,
+// inside the caller's transaction. SQLite: one prepared UPDATE per reading
+// (in-process, about 10 us each). PostgreSQL: one statement per reading
+// would be one round trip each (98,000 for a 100,000-reading download, over
+// ten seconds), so the figures are copied into a temporary table (COPY) and
+// applied by one UPDATE ... FROM joined on the reading's key.
+Status gravarLavgLeituras(QSqlDatabase& db, const std::vector<LavgLeitura>& lista)
+{
+    if (!db::isPostgres(db)) {
+        QSqlQuery q(db);
+        q.prepare(QStringLiteral(
+            "update tb_dos_lei set dos1_Lavg_min = ?, dos2_Lavg_min = ?, dos3_Lavg_min = ? where ID = ?"));
+        for (const LavgLeitura& ll : lista) {
+            q.bindValue(0, ll.lavg[0]);
+            q.bindValue(1, ll.lavg[1]);
+            q.bindValue(2, ll.lavg[2]);
+            q.bindValue(3, ll.id);
+            if (!q.exec())
+                return Status::error(q.lastError().text());
+        }
+        return {};
+    }
+
+    auto executar = [&db](const QString& sql) -> Status {
+        QSqlQuery q(db);
+        if (!q.exec(sql))
+            return Status::error(q.lastError().text());
+        return {};
+    };
+    // Dropped at the end of the transaction at the latest; dropped here too,
+    // so a second recalculation in the same transaction can make it again.
+    if (Status st = executar(QStringLiteral("create temporary table tmp_lavg_leitura (ID bigint, l1 double precision, "
+                                            "l2 double precision, l3 double precision) on commit drop"));
+        !st)
+        return st;
+    {
+        db::BulkInsert ins(db, QStringLiteral("tmp_lavg_leitura"),
+                           {QStringLiteral("ID"), QStringLiteral("l1"), QStringLiteral("l2"), QStringLiteral("l3")});
+        QVariantList linha{0, 0.0, 0.0, 0.0};
+        for (const LavgLeitura& ll : lista) {
+            linha[0] = ll.id;
+            linha[1] = ll.lavg[0];
+            linha[2] = ll.lavg[1];
+            linha[3] = ll.lavg[2];
+            if (Status st = ins.add(linha); !st)
+                return st;
+        }
+        if (Status st = ins.finish(); !st)
+            return st;
+    }
+    if (Status st = executar(QStringLiteral("update tb_dos_lei set dos1_Lavg_min = v.l1, dos2_Lavg_min = v.l2, "
+                                            "dos3_Lavg_min = v.l3 from tmp_lavg_leitura v where tb_dos_lei.ID = v.ID"));
+        !st)
+        return st;
+    return executar(QStringLiteral("drop table tmp_lavg_leitura"));
+}
 
 }  // namespace
 
@@ -440,17 +499,8 @@ Result<ResultadoDos> recalcularNaTransacao(QSqlDatabase& db, qint64 idDos, const
 
     // Step 4's values: the Mini's per-reading Lavg that changed.
     if (mini && !r.lavgLeituras.empty()) {
-        QSqlQuery q(db);
-        q.prepare(QStringLiteral(
-            "update tb_dos_lei set dos1_Lavg_min = ?, dos2_Lavg_min = ?, dos3_Lavg_min = ? where ID = ?"));
-        for (const LavgLeitura& ll : r.lavgLeituras) {
-            q.bindValue(0, ll.lavg[0]);
-            q.bindValue(1, ll.lavg[1]);
-            q.bindValue(2, ll.lavg[2]);
-            q.bindValue(3, ll.id);
-            if (!q.exec())
-                return Status::error(QStringLiteral("Erro ao atualizar tb_dos_lei: ") + q.lastError().text());
-        }
+        if (const Status st = gravarLavgLeituras(db, r.lavgLeituras); !st)
+            return st.prefixed(QStringLiteral("Erro ao atualizar tb_dos_lei: "));
     }
 
     // Step 17: the start event one interval before the first active reading.
