@@ -1,6 +1,7 @@
 #include "data/Database.h"
 
 #include "platform/Paths.h"
+#include "platform/RowCursor.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -11,6 +12,8 @@
 #include <QUrl>
 #include <QUrlQuery>
 #include <QUuid>
+
+#include <libpq-fe.h>
 
 namespace qhs::data {
 
@@ -257,6 +260,33 @@ bool beginTransaction(QSqlDatabase& db)
 bool isPostgres(const QSqlDatabase& db)
 {
     return db.driverName() == QStringLiteral("QPSQL");
+}
+
+bool conexaoPerdida(const QSqlDatabase& db, const QSqlError& erro)
+{
+    if (!isPostgres(db))
+        return false;
+    if (erro.type() == QSqlError::ConnectionError)
+        return true;
+    // 08xxx: connection exceptions; 57P01..57P03: the server ended the
+    // session (terminated, shut down, not accepting connections).
+    const QString codigo = erro.nativeErrorCode();
+    if (codigo.startsWith(QStringLiteral("08")) || codigo == QStringLiteral("57P01")
+        || codigo == QStringLiteral("57P02") || codigo == QStringLiteral("57P03"))
+        return true;
+    if (!db.isOpen())
+        return true;
+    pg_conn* conn = db::pgHandle(db);
+    return !conn || PQstatus(conn) == CONNECTION_BAD;
+}
+
+Status falhaGravacao(const QSqlDatabase& db, const QSqlError& erro, const QString& texto)
+{
+    if (!conexaoPerdida(db, erro))
+        return Status::error(texto);
+    const QString detalhe = texto.trimmed();
+    return Status::error(QString::fromUtf8(kConexaoPerdidaGravacao)
+                         + (detalhe.isEmpty() ? QString() : QStringLiteral("\n") + detalhe));
 }
 
 }  // namespace qhs::data

@@ -6,6 +6,7 @@
 #include "platform/Result.h"
 
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QString>
 
 namespace qhs::data {
@@ -63,5 +64,21 @@ bool ensureOpen(QSqlDatabase& db);
 
 // True when the connection's driver is PostgreSQL's.
 bool isPostgres(const QSqlDatabase& db);
+
+// The user's words when a store's connection to the server is lost.
+inline constexpr const char* kConexaoPerdidaGravacao =
+    "A conexão com o banco de dados foi perdida durante a gravação. Nada foi gravado; tente novamente.";
+
+// True when the server connection is gone: the error says so (connection
+// error, SQLSTATE class 08, the server shutting the session down), the driver
+// closed the connection, or libpq's status is bad. A SQLite file has none.
+bool conexaoPerdida(const QSqlDatabase& db, const QSqlError& erro);
+
+// The outcome of a store's failed write or commit, told before the rollback:
+// a lost server connection gives kConexaoPerdidaGravacao with `texto` (the
+// store's own words and the driver's) on the line below; any other failure
+// gives `texto` as it is. Pass the failed statement's error when there is
+// one, else a default QSqlError (the connection's state decides).
+Status falhaGravacao(const QSqlDatabase& db, const QSqlError& erro, const QString& texto);
 
 }  // namespace qhs::data
