@@ -140,9 +140,9 @@ Result<ResumoGravacao> gravarMonitor(QSqlDatabase& db, const StagingMonitor& st)
         }
         QString erro;
         if (!tr.confirmar(&erro))
-            return Status::error(QStringLiteral("Erro ao gravar as leituras: %1").arg(erro));
+            return data::falhaGravacao(db, db.lastError(), QStringLiteral("Erro ao gravar as leituras: %1").arg(erro));
     } catch (const Falha& f) {
-        return Status::error(QStringLiteral("Erro ao gravar as leituras: %1").arg(f.msg));
+        return data::falhaGravacao(db, QSqlError(), QStringLiteral("Erro ao gravar as leituras: %1").arg(f.msg));
     }
     return comNota(r, st.ruins);
 }
@@ -196,9 +196,9 @@ Result<ResumoGravacao> gravarSensor(QSqlDatabase& db, const StagingSensor& st)
         }
         QString erro;
         if (!tr.confirmar(&erro))
-            return Status::error(QStringLiteral("Erro ao gravar dados de leitura: %1").arg(erro));
+            return data::falhaGravacao(db, db.lastError(), QStringLiteral("Erro ao gravar dados de leitura: %1").arg(erro));
     } catch (const Falha& f) {
-        return Status::error(QStringLiteral("Erro ao gravar dados de leitura: %1").arg(f.msg));
+        return data::falhaGravacao(db, QSqlError(), QStringLiteral("Erro ao gravar dados de leitura: %1").arg(f.msg));
     }
     return comNota(r, st.ruins);
 }

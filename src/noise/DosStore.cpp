@@ -339,8 +339,9 @@ Result<DosStored> storeDosEvaluation(QSqlDatabase& db, const DosStaging& s, cons
         r.gpsPoints = int(s.gps.size());
         return r;
     } catch (const StoreError& e) {
+        const Status falha = data::falhaGravacao(db, QSqlError(), e.text);
         db.rollback();
-        return fail(e.text);
+        return fail(falha.message());
     }
 }
 

@@ -351,13 +351,16 @@ Result<VibStoreSummary> storeVibEvaluation(QSqlDatabase& db, const VibStaging& s
     try {
         writeAll(db, staging, out);
     } catch (const std::exception& e) {
+        const Status falha = data::falhaGravacao(
+            db, QSqlError(), QStringLiteral("Avaliacao nao gravada (nada foi gravado): ") + QString::fromUtf8(e.what()));
         db.rollback();
-        return fail(QStringLiteral("Avaliacao nao gravada (nada foi gravado): ") + QString::fromUtf8(e.what()));
+        return fail(falha.message());
     }
     if (!db.commit()) {
-        const QString err = db.lastError().text();
+        const Status falha = data::falhaGravacao(
+            db, db.lastError(), QStringLiteral("Avaliacao nao gravada (nada foi gravado): ") + db.lastError().text());
         db.rollback();
-        return fail(QStringLiteral("Avaliacao nao gravada (nada foi gravado): ") + err);
+        return fail(falha.message());
     }
     out.skippedLines = staging.skippedLines;
     if (log)
