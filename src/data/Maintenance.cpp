@@ -119,7 +119,10 @@ Status runUpdates(QSqlDatabase& db, const QList<Update>& updates, Run& run)
 
 struct ReferenceCopy {
     QString table;
-    QString order;        // source order; rowid keeps the insertion order within equal keys
+    // Source order. The reference database is always a SQLite file, whose
+    // rowid keeps the insertion order within equal keys; the target's row
+    // keys (ID_REG of tb_normax and tb_normay) are numbered in this order.
+    QString order;
     QStringList columns;  // copied columns (the target counters are numbered anew)
 };
 

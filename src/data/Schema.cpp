@@ -275,6 +275,57 @@ Status exec(QSqlQuery& q, const QString& sql)
     return Status::ok();
 }
 
+// SQLite cannot add a key column to a table in place: the table is made anew
+// with the registry's columns (and any others it had, with their declared
+// types), its rows copied in rowid order with the key taking each row's
+// rowid, and its indexes and triggers made again. Registry columns the old
+// table lacked take their defaults, as ALTER TABLE ADD COLUMN would give.
+Status rebuildWithKey(QSqlDatabase& db, const TableDef& t)
+{
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("SELECT name, type FROM pragma_table_info(?) ORDER BY cid"));
+    q.addBindValue(t.name);
+    if (!q.exec())
+        return Status::error(QStringLiteral("Erro ao ler as colunas de %1: %2").arg(t.name, q.lastError().text()));
+    QStringList kept, others;
+    QSet<QString> had;
+    while (q.next()) {
+        const QString name = q.value(0).toString();
+        had.insert(key(name));
+        kept << quoted(name);
+        if (!t.column(name))
+            others << (quoted(name) + u' ' + q.value(1).toString()).trimmed();
+    }
+    QStringList defs;
+    for (const ColumnDef& c : t.columns)
+        defs << (had.contains(key(c.name)) || c.primaryKey ? c.definition() : c.addDefinition());
+    defs << others;
+    q.prepare(QStringLiteral("SELECT sql FROM sqlite_master WHERE type IN ('index', 'trigger') "
+                             "AND lower(tbl_name) = lower(?) AND sql IS NOT NULL ORDER BY type, name"));
+    q.addBindValue(t.name);
+    if (!q.exec())
+        return Status::error(QStringLiteral("Erro ao ler os índices de %1: %2").arg(t.name, q.lastError().text()));
+    QStringList remake;
+    while (q.next())
+        remake << q.value(0).toString();
+    q.finish();
+
+    const QString table = quoted(t.name);
+    const QString rebuilt = quoted(t.name + QStringLiteral("_reconstruida"));
+    QStringList steps{
+        QStringLiteral("CREATE TABLE %1 (%2)").arg(rebuilt, defs.join(QStringLiteral(", "))),
+        QStringLiteral("INSERT INTO %1 (%2, %3) SELECT %2, rowid FROM %4 ORDER BY rowid")
+            .arg(rebuilt, kept.join(QStringLiteral(", ")), quoted(t.key()->name), table),
+        QStringLiteral("DROP TABLE %1").arg(table),
+        QStringLiteral("ALTER TABLE %1 RENAME TO %2").arg(rebuilt, table),
+    };
+    steps << remake;
+    for (const QString& sql : std::as_const(steps))
+        if (Status st = exec(q, sql); !st)
+            return st;
+    return Status::ok();
+}
+
 // Creates, adds and fixes what the plan lists; the caller's savepoint makes it
 // all or nothing.
 Status apply(QSqlDatabase& db, const Plan& todo, SchemaReport& report)
@@ -289,8 +340,22 @@ Status apply(QSqlDatabase& db, const Plan& todo, SchemaReport& report)
             return st;
         report.createdTables << t->name;
     }
+    // Tables that get a key added later: on SQLite made anew with every
+    // missing column at once.
+    QSet<const TableDef*> rebuilt;
+    if (engine == db::Engine::Sqlite)
+        for (const auto& [t, c] : todo.newColumns)
+            if (c->primaryKey && t->keyAddedLater && !rebuilt.contains(t)) {
+                if (Status st = rebuildWithKey(db, *t); !st)
+                    return st;
+                rebuilt.insert(t);
+            }
     for (const auto& [t, c] : todo.newColumns) {
-        if (c->primaryKey)
+        if (rebuilt.contains(t)) {
+            report.addedColumns << t->name + u'.' + c->name;
+            continue;
+        }
+        if (c->primaryKey && !(t->keyAddedLater && engine == db::Engine::Postgres))
             return Status::error(
                 QStringLiteral("A tabela %1 não tem a chave %2 e não pode ser atualizada.").arg(t->name, c->name));
         if (Status st = exec(q, QStringLiteral("ALTER TABLE %1 ADD COLUMN %2").arg(quoted(t->name, engine), c->addDefinition(engine)));

@@ -60,11 +60,15 @@ struct TableDef {
     QString name;
     QList<ColumnDef> columns;
     QList<IndexDef> indexes;  // detail links (ID_DOS, ID_Vib, ...)
+    // The counter key came after the table had shipped without one
+    // (tb_normax, tb_normay): an earlier database gets it numbered in its
+    // stored row order, where any other table missing its key is refused.
+    bool keyAddedLater = false;
 
     // Case-insensitive; nullptr when the table has no such column.
     const ColumnDef* column(QStringView columnName) const;
     // The primary key column, nullptr for the tables without one
-    // (tb_normax, tb_normay, tb_ponto, tb_vib_freq_f_ca, tb_vib_freq_f_cb).
+    // (tb_ponto, tb_vib_freq_f_ca, tb_vib_freq_f_cb).
     const ColumnDef* key() const;
     QStringList columnNames() const;
     // CREATE TABLE statement with every column.
@@ -109,6 +113,10 @@ struct SchemaReport {
 // Brings the open database to the full layout of the registry in one run and
 // in one transaction: creates each missing table and index, adds each missing
 // column (ALTER TABLE ADD COLUMN, one by one), then runs schemaFixes().
+// A key added later (TableDef::keyAddedLater) is numbered in the stored row
+// order: SQLite rebuilds the table with the key taking each row's rowid (its
+// other rows, columns, indexes and triggers kept); PostgreSQL adds the
+// identity column, which numbers the existing rows.
 // A database already current is read once (one query over the catalogue) and
 // left untouched. Two programs starting together on a new database do not
 // collide: the second waits for the first (SQLite's write lock, taken before

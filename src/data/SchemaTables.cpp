@@ -90,6 +90,14 @@ public:
         }
         return *this;
     }
+    // A counter key given to a table that shipped without one: it stands
+    // last, as a column added later does.
+    Table& keyAddedLater(const char* n)
+    {
+        counter(n);
+        m_def.keyAddedLater = true;
+        return *this;
+    }
     Table& index(const char* column)
     {
         const QString c = QString::fromLatin1(column);
@@ -330,9 +338,12 @@ QList<TableDef> buildTables()
                   .textNotNull({"unidade"}, 3, "ºC")
                   .done();
 
+    // The limits and the work-rest regimes are edited in a grid and listed
+    // in their stored order: ID_REG names each row on both engines.
     tables << Table("tb_normax")
                   .integer({"ID_Norma", "M"})
                   .dbl({"IBUTG", "W", "IBUTG_NA"})
+                  .keyAddedLater("ID_REG")
                   .index("ID_Norma")
                   .done();
 
@@ -341,6 +352,7 @@ QList<TableDef> buildTables()
                   .textNotNull({"Regime"}, 100)
                   .textNotNull({"Leve", "Moderado", "Pesado"}, 20)
                   .dbl({"L1", "L2", "M1", "M2", "P1", "P2"})
+                  .keyAddedLater("ID_REG")
                   .index("ID_Norma")
                   .done();
 

@@ -467,7 +467,7 @@ bool Dataset::post()
         QVariant id;
         if (engine == db::Engine::Sqlite) {
             id = q.lastInsertId();
-            back.prepare(QStringLiteral("SELECT * FROM %1 WHERE rowid = ?").arg(name(table)));
+            back.prepare(QStringLiteral("SELECT * FROM %1 WHERE %2").arg(name(table), db::rowIdEquals(m_db)));
             back.addBindValue(id);
             stored = back.exec() ? &back : nullptr;
         }

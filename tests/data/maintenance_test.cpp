@@ -330,7 +330,9 @@ TEST(ReferenceDatabase, HasTheSixTablesWithTheWorkingLayoutAndTheFiveNorms)
             EXPECT_EQ(q.value(2).toInt() != 0, c.notNull && !c.primaryKey) << c.name.toStdString();
             EXPECT_EQ(q.value(3).toInt() != 0, c.primaryKey) << c.name.toStdString();
         }
-        EXPECT_EQ(i, def->columns.size());
+        // The row keys added later (ID_REG of tb_normax and tb_normay) are
+        // numbered by the working database; the reference has no need of them.
+        EXPECT_EQ(i, def->columns.size() - (def->keyAddedLater ? 1 : 0));
     }
     EXPECT_EQ(rowsAsText(ref, QStringLiteral("tb_norma"), QStringLiteral("Descricao, unidade"), QStringLiteral("ID")),
               QStringList({QStringLiteral("NR15|ºC"), QStringLiteral("NHO06|ºC"), QStringLiteral("NHO06 2017|ºC"),

@@ -281,7 +281,11 @@ TEST(Schema, LookupIsCaseInsensitiveAndGivesWidths)
     EXPECT_EQ(findTable(u"tb_dos_cab")->key()->type, ColumnType::Counter);
     // tb_norma's key is assigned by the data, not a counter.
     EXPECT_EQ(findTable(u"tb_norma")->key()->type, ColumnType::Integer);
-    EXPECT_EQ(findTable(u"tb_normax")->key(), nullptr);
+    // The limits and regimes got a row key of their own after they shipped.
+    EXPECT_EQ(findTable(u"tb_normax")->key()->name, QStringLiteral("ID_REG"));
+    EXPECT_TRUE(findTable(u"tb_normay")->keyAddedLater);
+    EXPECT_FALSE(findTable(u"tb_dos_cab")->keyAddedLater);
+    EXPECT_EQ(findTable(u"tb_ponto")->key(), nullptr);
     EXPECT_EQ(findTable(u"tb_no_such_table"), nullptr);
     EXPECT_EQ(findColumn(u"tb_dos_cab", u"no_such_column"), nullptr);
     // No table lists a column twice (names are case-insensitive in SQL).

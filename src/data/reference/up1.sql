@@ -2,7 +2,9 @@
 --   qhs-cli db build-reference --sql up1.sql --out Database/Up1.db
 -- The "Calorva" maintenance list replaces the six heat reference tables of the
 -- working database with the rows below. The tables have the same columns as
--- in the working database (see src/data/SchemaTables.cpp).
+-- in the working database (see src/data/SchemaTables.cpp), but for the row
+-- keys ID_REG of tb_normax and tb_normay: the working database numbers those
+-- itself, in the order of the rows below.
 --
 -- Format: each statement ends with ";" at the end of a line; lines starting
 -- with "--" are comments.

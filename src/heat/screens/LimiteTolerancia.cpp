@@ -157,16 +157,17 @@ TFLimiteTolerancia::TFLimiteTolerancia(QSqlDatabase db, QWidget* parent) : QWidg
     m_tbNorma = new Dataset(QStringLiteral("tbNorma"), db, this);
     m_tbNorma->setSql(QStringLiteral("select * from tb_norma order by ID"));
     m_tbNorma->setTableName(QStringLiteral("tb_norma"));
-    // tb_normax and tb_normay have no key column of their own: rows are written by rowid.
+    // The limits and regimes are written by their row key ID_REG; the
+    // regimes keep the order they were stored in (the key's order).
     m_tbNormax = new Dataset(QStringLiteral("tbNormax"), db, this);
-    m_tbNormax->setSql(QStringLiteral("select rowid, * from tb_normax order by ID_Norma, M, W"));
+    m_tbNormax->setSql(QStringLiteral("select * from tb_normax order by ID_Norma, M, W, ID_REG"));
     m_tbNormax->setTableName(QStringLiteral("tb_normax"));
-    m_tbNormax->setKeyField(QStringLiteral("rowid"));
+    m_tbNormax->setKeyField(QStringLiteral("ID_REG"));
     m_tbNormax->setMaster(m_tbNorma, QStringLiteral("ID_Norma"), QStringLiteral("ID"));
     m_tbNormay = new Dataset(QStringLiteral("tbNormay"), db, this);
-    m_tbNormay->setSql(QStringLiteral("select rowid, * from tb_normay order by ID_Norma, rowid"));
+    m_tbNormay->setSql(QStringLiteral("select * from tb_normay order by ID_Norma, ID_REG"));
     m_tbNormay->setTableName(QStringLiteral("tb_normay"));
-    m_tbNormay->setKeyField(QStringLiteral("rowid"));
+    m_tbNormay->setKeyField(QStringLiteral("ID_REG"));
     m_tbNormay->setMaster(m_tbNorma, QStringLiteral("ID_Norma"), QStringLiteral("ID"));
     for (int i = 0; i < 4; ++i) {
         m_tab[i] = new Dataset(QStringLiteral("tbNHO06Tab%1").arg(i + 1), db, this);

@@ -53,7 +53,9 @@ TFSelecaoAtividade::TFSelecaoAtividade(QSqlDatabase db, qint64 idNorma, QWidget*
                                          "order by Norma, TaxaMetab, Revisao, AnoRev"),
                           {idNorma});
     m_tbNormay = new Dataset(QStringLiteral("tbNormay"), db, this);
-    m_tbNormay->setSql(QStringLiteral("select rowid, * from tb_normay where ID_Norma = ? order by rowid"), {idNorma});
+    // The regimes in the order they were stored (their row key's order).
+    m_tbNormay->setSql(QStringLiteral("select * from tb_normay where ID_Norma = ? order by ID_REG"), {idNorma});
+    m_tbNormay->setKeyField(QStringLiteral("ID_REG"));
     for (Dataset* ds : {m_tbAtividade, m_tbNormay})
         if (!ds->open())
             dialogs().erro(ds->lastError());

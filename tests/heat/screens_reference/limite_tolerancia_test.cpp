@@ -1,16 +1,23 @@
 // TFLimiteTolerancia, TfVestimentas and TFSelecaoAtividade over the shipped
-// heat reference rows (src/data/reference/up1.sql, loaded into a database of
-// the test's own), headless, dialogs answered by script.
+// heat reference rows, headless, dialogs answered by script. The rows come as
+// the program gets them: src/data/reference/up1.sql is built into a reference
+// file, and the heat maintenance list copies it into a working database of
+// the test's own (a SQLite file, or a server database under QHS_TEST_PG).
 
+#include "data/Maintenance.h"
+#include "data/Schema.h"
 #include "data/SqlScript.h"
 #include "heat/screens/LimiteTolerancia.h"
 #include "heat/screens/SelecaoAtividade.h"
 #include "platform/DatasetModel.h"
 #include "platform/Dialogs.h"
+#include "TestDatabase.h"
+#include "TestSupport.h"
 
 #include <QEventLoop>
 #include <QLineEdit>
 #include <QTimer>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QTabWidget>
 #include <QTableView>
@@ -22,22 +29,70 @@ using namespace qhs::heat;
 
 namespace {
 
+const QString kConexao = QStringLiteral("ref_calor");
+
+// The regimes of NR 15 Quadro 1 as up1.sql stores them.
+const QStringList kRegimesNR15{
+    QStringLiteral("Trabalho contínuo"),
+    QStringLiteral("45 minutos trabalho 15 minutos descanso"),
+    QStringLiteral("30 minutos trabalho 30 minutos descanso"),
+    QStringLiteral("15 minutos trabalho 45 minutos descanso"),
+    QStringLiteral("Não é permitido o trabalho sem a adoção de medidas adequadas de controle"),
+};
+
+// A list as one line, "a | b | c", so that a failure shows it readably.
+std::string lista(const QStringList& l)
+{
+    return l.join(QStringLiteral(" | ")).toStdString();
+}
+
+std::string textos(Dataset* ds, const QString& campo)
+{
+    QStringList out;
+    for (int i = 0; i < ds->recordCount(); ++i) {
+        ds->moveTo(i);
+        out << ds->text(campo);
+    }
+    return lista(out);
+}
+
+// The regimes the picker's grid shows for a norm, top to bottom.
+std::string regimesDoSeletor(QSqlDatabase db, qint64 idNorma)
+{
+    TFSelecaoAtividade d(db, idNorma);
+    d.mostrarPainel(TFSelecaoAtividade::Painel::Regime);
+    const QAbstractItemModel* m = d.grade(TFSelecaoAtividade::Painel::Regime)->model();
+    QStringList out;
+    for (int r = 0; r < m->rowCount(); ++r)
+        out << m->data(m->index(r, 0)).toString();
+    return lista(out);
+}
+
 class Referencia : public ::testing::Test {
 protected:
     void SetUp() override
     {
         dlg = &installScriptedDialogs();
-        db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("ref_calor"));
-        db.setDatabaseName(QStringLiteral(":memory:"));
-        ASSERT_TRUE(db.open());
-        const Status s = data::runSqlFile(db, QStringLiteral(QHS_UP1_SQL));
-        ASSERT_TRUE(s.isOk()) << s.message().toStdString();
+        const QString up1 = dir.file(QStringLiteral("Up1.db"));
+        {
+            QSqlDatabase ref = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("ref_up1"));
+            ref.setDatabaseName(up1);
+            ASSERT_TRUE(ref.open());
+            const Status s = data::runSqlFile(ref, QStringLiteral(QHS_UP1_SQL));
+            ref.close();
+            ASSERT_TRUE(s.isOk()) << s.message().toStdString();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("ref_up1"));
+        db = test::novoBanco(dir.file(QStringLiteral("calor.db")), kConexao);
+        ASSERT_TRUE(db.isOpen());
+        const Result<data::MaintenanceReport> r = data::EstruturaCalorva(db, up1);
+        ASSERT_TRUE(r.isOk()) << r.message().toStdString();
     }
     void TearDown() override
     {
         db.close();
         db = QSqlDatabase();
-        QSqlDatabase::removeDatabase(QStringLiteral("ref_calor"));
+        QSqlDatabase::removeDatabase(kConexao);
     }
     QVariant um(const QString& sql, const QVariantList& v = {})
     {
@@ -49,6 +104,15 @@ protected:
             return {};
         return q.value(0);
     }
+    void executar(const QString& sql, const QVariantList& v)
+    {
+        QSqlQuery q(db);
+        q.prepare(sql);
+        for (const QVariant& x : v)
+            q.addBindValue(x);
+        ASSERT_TRUE(q.exec()) << q.lastError().text().toStdString();
+    }
+    test::ScratchDir dir;
     QSqlDatabase db;
     ScriptedDialogs* dlg = nullptr;
 };
@@ -57,7 +121,8 @@ protected:
 
 TEST_F(Referencia, CadaNormaMostraOsSeusQuadros)
 {
-    ASSERT_TRUE(QSqlQuery(db).exec("insert into tb_norma (ID, Descricao, Rev, AnoRev, unidade) values (6, 'ISO 7243', '3', '2017', 'ºC')"));
+    executar(QStringLiteral("insert into tb_norma (ID, Descricao, Rev, AnoRev, unidade) values (?, ?, ?, ?, ?)"),
+             {6, QStringLiteral("ISO 7243"), QStringLiteral("3"), QStringLiteral("2017"), QStringLiteral("ºC")});
     TFLimiteTolerancia t(db);
     t.show();
     EXPECT_EQ(t.abaVisivel(), 0);
@@ -127,7 +192,7 @@ TEST_F(Referencia, CadaNormaMostraOsSeusQuadros)
 
 TEST_F(Referencia, VisitarAtividadesReescreveONomeDaNorma)
 {
-    ASSERT_TRUE(QSqlQuery(db).exec("update tb_tpatividade set Norma = 'antigo' where ID in (3, 7)"));
+    executar(QStringLiteral("update tb_tpatividade set Norma = ? where ID in (?, ?)"), {QStringLiteral("antigo"), 3, 7});
     TFLimiteTolerancia t(db);
     ASSERT_TRUE(t.tbNorma()->locate(QStringLiteral("Descricao"), QStringLiteral("NR15")));
     t.imgS1Click();
@@ -144,19 +209,111 @@ TEST_F(Referencia, VisitarAtividadesReescreveONomeDaNorma)
     EXPECT_EQ(t.abaVisivel(), 1);
 }
 
-TEST_F(Referencia, EditarUmLimiteGravaSoAquelaLinha)
+TEST_F(Referencia, QuadroDoisEditarIncluirExcluirPelaChaveDaLinha)
 {
     TFLimiteTolerancia t(db);
     ASSERT_TRUE(t.tbNorma()->locate(QStringLiteral("Descricao"), QStringLiteral("NR15")));
     t.DBGridNormasDblClick();
+    ASSERT_EQ(t.tbNormax()->recordCount(), 8);
+    // The maintenance copy numbers the rows in the reference's order: M = 250
+    // is the third row of NR 15 in up1.sql.
+    EXPECT_EQ(um(QStringLiteral("select ID_REG from tb_normax where ID_Norma = ? and M = ?"), {1, 250}).toLongLong(), 3);
+
+    // A cell edited in the grid: row 2 is M = 250, IBUTG 28.5; typed with a decimal comma.
     auto* grade = t.pNR15()->findChildren<QTableView*>().at(1);  // Quadro 2
     auto* m = qobject_cast<DatasetModel*>(grade->model());
     ASSERT_TRUE(m);
-    // Row 2 is M = 250, IBUTG 28.5; typed with a decimal comma.
     ASSERT_TRUE(m->setData(m->index(2, 2), QStringLiteral("28,4"), Qt::EditRole));
     EXPECT_EQ(t.tbNormax()->state(), Dataset::State::Browse);
-    EXPECT_DOUBLE_EQ(um(QStringLiteral("select IBUTG from tb_normax where ID_Norma = 1 and M = 250")).toDouble(), 28.4);
-    EXPECT_DOUBLE_EQ(um(QStringLiteral("select IBUTG from tb_normax where ID_Norma = 1 and M = 200")).toDouble(), 30.0);
+    EXPECT_DOUBLE_EQ(um(QStringLiteral("select IBUTG from tb_normax where ID_Norma = ? and M = ?"), {1, 250}).toDouble(), 28.4);
+    EXPECT_DOUBLE_EQ(um(QStringLiteral("select IBUTG from tb_normax where ID_Norma = ? and M = ?"), {1, 200}).toDouble(), 30.0);
+    EXPECT_EQ(um(QStringLiteral("select count(*) from tb_normax where IBUTG = ?"), {28.4}).toInt(), 1);
+
+    // A new limit: the norm comes from the sheet's norm, the key from the
+    // database (the ninth row), and the row can be edited at once by it.
+    Dataset* x = t.tbNormax();
+    x->append();
+    x->setValue(QStringLiteral("M"), 550);
+    x->setValue(QStringLiteral("W"), 640);
+    x->setValue(QStringLiteral("IBUTG"), 24.5);
+    ASSERT_TRUE(x->post()) << x->lastError().toStdString();
+    EXPECT_EQ(x->value(QStringLiteral("ID_Norma")).toLongLong(), 1);
+    EXPECT_EQ(x->value(QStringLiteral("ID_REG")).toLongLong(), 9);
+    ASSERT_TRUE(x->edit());
+    x->setValue(QStringLiteral("IBUTG"), 24.0);
+    ASSERT_TRUE(x->post()) << x->lastError().toStdString();
+    EXPECT_DOUBLE_EQ(um(QStringLiteral("select IBUTG from tb_normax where ID_Norma = ? and M = ?"), {1, 550}).toDouble(), 24.0);
+    EXPECT_EQ(um(QStringLiteral("select count(*) from tb_normax where ID_Norma = ?"), {1}).toInt(), 9);
+
+    // Removing it removes that row alone.
+    ASSERT_TRUE(x->locate(QStringLiteral("M"), 550));
+    ASSERT_TRUE(x->remove()) << x->lastError().toStdString();
+    EXPECT_EQ(um(QStringLiteral("select count(*) from tb_normax where ID_Norma = ?"), {1}).toInt(), 8);
+    EXPECT_EQ(um(QStringLiteral("select count(*) from tb_normax where M = ?"), {550}).toInt(), 0);
+    EXPECT_DOUBLE_EQ(um(QStringLiteral("select IBUTG from tb_normax where ID_Norma = ? and M = ?"), {1, 500}).toDouble(), 25.0);
+    EXPECT_EQ(x->recordCount(), 8);
+    EXPECT_TRUE(dlg->messages().isEmpty()) << dlg->messages().join(u'|').toStdString();
+}
+
+TEST_F(Referencia, QuadroUmGuardaAOrdemDosRegimesNaTelaENoSeletor)
+{
+    TFLimiteTolerancia t(db);
+    ASSERT_TRUE(t.tbNorma()->locate(QStringLiteral("Descricao"), QStringLiteral("NR15")));
+    t.DBGridNormasDblClick();
+    Dataset* y = t.tbNormay();
+    EXPECT_EQ(textos(y, QStringLiteral("Regime")), lista(kRegimesNR15));
+    EXPECT_EQ(regimesDoSeletor(db, 1), lista(kRegimesNR15));
+
+    // The first regime edited in the grid (Leve is column 1). A server keeps
+    // a changed row elsewhere in its storage: the order must not follow it.
+    auto* grade = t.pNR15()->findChildren<QTableView*>().at(0);  // Quadro 1
+    auto* m = qobject_cast<DatasetModel*>(grade->model());
+    ASSERT_TRUE(m);
+    ASSERT_TRUE(m->setData(m->index(0, 1), QStringLiteral("até 30,2"), Qt::EditRole));
+    EXPECT_EQ(um(QStringLiteral("select Leve from tb_normay where Regime = ?"), {kRegimesNR15[0]}).toString(),
+              QStringLiteral("até 30,2"));
+    EXPECT_EQ(um(QStringLiteral("select Leve from tb_normay where Regime = ?"), {kRegimesNR15[1]}).toString(),
+              QStringLiteral("30,1 a 30,6"));
+    // On a server an updated row is stored anew at the end of the table; moved
+    // to another norm and back it also goes to the end of the norm's index, so
+    // neither way of reading the table gives the stored order by itself.
+    executar(QStringLiteral("update tb_normay set ID_Norma = ? where Regime = ?"), {99, kRegimesNR15[0]});
+    executar(QStringLiteral("update tb_normay set ID_Norma = ? where Regime = ?"), {1, kRegimesNR15[0]});
+    EXPECT_EQ(regimesDoSeletor(db, 1), lista(kRegimesNR15));
+
+    // A regime added to the norm comes last.
+    y->append();
+    y->setValue(QStringLiteral("Regime"), QStringLiteral("Regime próprio"));
+    y->setValue(QStringLiteral("Leve"), QStringLiteral("a"));
+    y->setValue(QStringLiteral("Moderado"), QStringLiteral("b"));
+    y->setValue(QStringLiteral("Pesado"), QStringLiteral("c"));
+    ASSERT_TRUE(y->post()) << y->lastError().toStdString();
+    EXPECT_EQ(y->value(QStringLiteral("ID_Norma")).toLongLong(), 1);
+    EXPECT_EQ(y->value(QStringLiteral("ID_REG")).toLongLong(), 6);
+    EXPECT_EQ(regimesDoSeletor(db, 1), lista(kRegimesNR15 + QStringList{QStringLiteral("Regime próprio")}));
+    {
+        TFLimiteTolerancia outra(db);  // opened anew: the stored order
+        ASSERT_TRUE(outra.tbNorma()->locate(QStringLiteral("Descricao"), QStringLiteral("NR15")));
+        EXPECT_EQ(textos(outra.tbNormay(), QStringLiteral("Regime")),
+                  lista(kRegimesNR15 + QStringList{QStringLiteral("Regime próprio")}));
+    }
+    {
+        TFSelecaoAtividade d(db, 1);
+        d.mostrarPainel(TFSelecaoAtividade::Painel::Regime);
+        d.escolher(5);
+        ASSERT_TRUE(d.regime().has_value());
+        EXPECT_EQ(d.regime()->regime, QStringLiteral("Regime próprio"));
+        EXPECT_EQ(d.regime()->pesado, QStringLiteral("c"));
+        d.escolher(0);
+        EXPECT_EQ(d.regime()->leve, QStringLiteral("até 30,2"));
+    }
+
+    // Removed again: the five of NR 15 as they were stored.
+    ASSERT_TRUE(y->locate(QStringLiteral("Regime"), QStringLiteral("Regime próprio")));
+    ASSERT_TRUE(y->remove()) << y->lastError().toStdString();
+    EXPECT_EQ(regimesDoSeletor(db, 1), lista(kRegimesNR15));
+    EXPECT_EQ(um(QStringLiteral("select count(*) from tb_normay")).toInt(), 5);
+    EXPECT_TRUE(dlg->messages().isEmpty()) << dlg->messages().join(u'|').toStdString();
 }
 
 TEST_F(Referencia, VestimentasAdicionarERemover)
@@ -240,4 +397,122 @@ TEST_F(Referencia, SelecaoDeAtividadePelaNorma)
         d.escolher(0);
         EXPECT_FALSE(d.atividade().has_value());
     }
+}
+
+// A working database written before the limits and regimes had a row key of
+// their own: the layout update gives them one in their stored order, and the
+// screens work on it.
+TEST(ReferenciaAnterior, AChaveDasLinhasSegueAOrdemGravadaENadaSePerde)
+{
+    test::ScratchDir dir;
+    const QString conexao = QStringLiteral("ref_anterior");
+    {
+        Result<QSqlDatabase> aberto = data::openDatabase(test::localVazio(dir.file(QStringLiteral("antigo.db"))), conexao);
+        ASSERT_TRUE(aberto.isOk()) << aberto.message().toStdString();
+        QSqlDatabase db = *aberto;
+        const bool pg = db::isPostgres(db);
+        QSqlQuery q(db);
+        // Statements with values bind them; the layout statements have none
+        // (PostgreSQL prepares no CREATE).
+        auto exec = [&q](const QString& sql, const QVariantList& v = {}) {
+            bool ok = false;
+            if (v.isEmpty()) {
+                ok = q.exec(sql);
+            } else {
+                ASSERT_TRUE(q.prepare(sql)) << q.lastError().text().toStdString();
+                for (const QVariant& x : v)
+                    q.addBindValue(x);
+                ok = q.exec();
+            }
+            ASSERT_TRUE(ok) << sql.toStdString() << ": " << q.lastError().text().toStdString();
+        };
+        const QString real = pg ? QStringLiteral("double precision") : QStringLiteral("REAL");
+        exec(QStringLiteral("CREATE TABLE tb_norma (ID INTEGER PRIMARY KEY, Descricao TEXT NOT NULL, Rev TEXT NOT NULL, "
+                            "AnoRev TEXT NOT NULL)"));
+        exec(QStringLiteral("CREATE TABLE tb_normax (ID_Norma INTEGER, M INTEGER, IBUTG %1, W %1, IBUTG_NA %1)").arg(real));
+        // Obs: a column of its own that the layout does not know; it stays.
+        exec(QStringLiteral("CREATE TABLE tb_normay (ID_Norma INTEGER, Regime TEXT NOT NULL, Leve TEXT NOT NULL, "
+                            "Moderado TEXT NOT NULL, Pesado TEXT NOT NULL, L1 %1, L2 %1, M1 %1, M2 %1, P1 %1, P2 %1, "
+                            "Obs TEXT)")
+                 .arg(real));
+        exec(QStringLiteral("CREATE INDEX ix_tb_normay_ID_Norma ON tb_normay (ID_Norma)"));
+        exec(QStringLiteral("INSERT INTO tb_norma (ID, Descricao, Rev, AnoRev) VALUES (?, ?, ?, ?)"),
+             {1, QStringLiteral("NR15"), QStringLiteral("1"), QStringLiteral("1978")});
+        for (int m : {300, 175, 250})
+            exec(QStringLiteral("INSERT INTO tb_normax (ID_Norma, M, IBUTG) VALUES (?, ?, ?)"), {1, m, m / 10.0});
+        // Stored order A, B, C, D (not the alphabetical one); on SQLite a row
+        // removed in between leaves a gap in the row ids (1, 3, 4, 5).
+        const auto regime = [&](const char* nome, const char* obs) {
+            exec(QStringLiteral("INSERT INTO tb_normay (ID_Norma, Regime, Leve, Moderado, Pesado, Obs) "
+                                "VALUES (?, ?, ?, ?, ?, ?)"),
+                 {1, QString::fromUtf8(nome), QStringLiteral("l"), QStringLiteral("m"), QStringLiteral("p"),
+                  QString::fromUtf8(obs)});
+        };
+        regime("Trabalho contínuo", "A");
+        if (!pg)
+            regime("Regime removido", "X");
+        regime("45 minutos trabalho", "B");
+        if (!pg)
+            exec(QStringLiteral("DELETE FROM tb_normay WHERE Obs = ?"), {QStringLiteral("X")});
+        regime("15 minutos trabalho", "C");
+        regime("30 minutos trabalho", "D");
+        q.finish();
+
+        const Result<data::SchemaReport> r = data::ensureSchema(db);
+        ASSERT_TRUE(r.isOk()) << r.message().toStdString();
+        EXPECT_TRUE(r->addedColumns.contains(QStringLiteral("tb_normax.ID_REG")));
+        EXPECT_TRUE(r->addedColumns.contains(QStringLiteral("tb_normay.ID_REG")));
+        EXPECT_TRUE(r->addedColumns.contains(QStringLiteral("tb_norma.unidade")));
+        EXPECT_TRUE(data::schemaIsCurrent(db));
+        EXPECT_FALSE(data::ensureSchema(db)->changed());
+
+        // Every row kept with its values; the key numbers them in the stored order.
+        QStringList linhas;
+        ASSERT_TRUE(q.exec(QStringLiteral("SELECT ID_REG, Regime, Obs, Leve FROM tb_normay ORDER BY ID_REG")));
+        while (q.next())
+            linhas << QStringLiteral("%1 %2 %3 %4")
+                          .arg(q.value(0).toLongLong())
+                          .arg(q.value(1).toString(), q.value(2).toString(), q.value(3).toString());
+        const QStringList esperado =
+            pg ? QStringList{QStringLiteral("1 Trabalho contínuo A l"), QStringLiteral("2 45 minutos trabalho B l"),
+                             QStringLiteral("3 15 minutos trabalho C l"), QStringLiteral("4 30 minutos trabalho D l")}
+               : QStringList{QStringLiteral("1 Trabalho contínuo A l"), QStringLiteral("3 45 minutos trabalho B l"),
+                             QStringLiteral("4 15 minutos trabalho C l"), QStringLiteral("5 30 minutos trabalho D l")};
+        EXPECT_EQ(linhas.join(u'|').toStdString(), esperado.join(u'|').toStdString());
+        linhas.clear();
+        ASSERT_TRUE(q.exec(QStringLiteral("SELECT ID_REG, M, IBUTG FROM tb_normax ORDER BY ID_REG")));
+        while (q.next())
+            linhas << QStringLiteral("%1 %2 %3").arg(q.value(0).toLongLong()).arg(q.value(1).toInt()).arg(q.value(2).toDouble());
+        EXPECT_EQ(linhas.join(u'|'), QStringLiteral("1 300 30|2 175 17.5|3 250 25"));
+        // The norm's index is there (made again after the table was rebuilt).
+        ASSERT_TRUE(q.exec(pg ? QStringLiteral("SELECT count(*) FROM pg_indexes WHERE indexname = 'ix_tb_normay_id_norma'")
+                              : QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'index' "
+                                               "AND name = 'ix_tb_normay_ID_Norma'")));
+        ASSERT_TRUE(q.next());
+        EXPECT_EQ(q.value(0).toInt(), 1);
+        q.finish();
+
+        // The screens on the updated database: the regimes in their stored
+        // order, a new one numbered after the highest key and listed last.
+        installScriptedDialogs();
+        const QStringList antes{QStringLiteral("Trabalho contínuo"), QStringLiteral("45 minutos trabalho"),
+                                QStringLiteral("15 minutos trabalho"), QStringLiteral("30 minutos trabalho")};
+        EXPECT_EQ(regimesDoSeletor(db, 1), lista(antes));
+        {
+            TFLimiteTolerancia t(db);
+            ASSERT_TRUE(t.tbNorma()->locate(QStringLiteral("Descricao"), QStringLiteral("NR15")));
+            Dataset* y = t.tbNormay();
+            ASSERT_EQ(y->recordCount(), 4);
+            y->append();
+            y->setValue(QStringLiteral("Regime"), QStringLiteral("Novo"));
+            y->setValue(QStringLiteral("Leve"), QStringLiteral("a"));
+            y->setValue(QStringLiteral("Moderado"), QStringLiteral("b"));
+            y->setValue(QStringLiteral("Pesado"), QStringLiteral("c"));
+            ASSERT_TRUE(y->post()) << y->lastError().toStdString();
+            EXPECT_EQ(y->value(QStringLiteral("ID_REG")).toLongLong(), pg ? 5 : 6);
+        }
+        EXPECT_EQ(regimesDoSeletor(db, 1), lista(antes + QStringList{QStringLiteral("Novo")}));
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(conexao);
 }
