@@ -331,3 +331,92 @@ TEST_F(RecalculoDb, StatisticsCountEveryReading)
     for (double p : e[0].percentual)
         EXPECT_EQ(p, 0.0);
 }
+
+// The Mini's per-reading Lavg (written in bulk on the server): each channel
+// into its own column, only over the active readings of the evaluation
+// recalculated; a reading in a cut keeps what it holds, NULL included. With
+// criterion 85 dB and exchange rate 5 dB, a 60 s reading carrying 100/480 %
+// is at 85 dB, twice that at 90 dB, half at 80 dB; no dose gives 0.
+TEST_F(RecalculoDb, MiniPerReadingLavgByChannelOnlyOverActiveReadings)
+{
+    Cabecalho c;
+    c.modelo = QStringLiteral("Acudose Mini");
+    c.analiseFreq = 2;
+    const QVariant nulo;
+    const double d = 100.0 / 480.0;
+    struct Leitura {
+        int ativo;
+        QVariant dose[3];
+        QVariant guardado[3];
+        QVariant esperado[3];  // null: NULL after the recalculation
+    };
+    const Leitura leituras[] = {
+        {0, {d, 2 * d, d / 2}, {nulo, nulo, nulo}, {85.0, 90.0, 80.0}},
+        {1, {d, 2 * d, d / 2}, {nulo, nulo, nulo}, {nulo, nulo, nulo}},  // in a cut: left NULL
+        {0, {2 * d, nulo, d}, {1.0, 2.0, 3.0}, {90.0, 0.0, 85.0}},        // no dose on channel 2
+        {1, {d, d, d}, {70.0, 71.0, 72.0}, {70.0, 71.0, 72.0}},           // in a cut: kept
+        {0, {d / 2, d, 2 * d}, {nulo, nulo, nulo}, {80.0, 85.0, 90.0}},
+        // Two more a minute apart: the interval is 60 s (the smaller of two
+        // gaps seen as often), the last reading's own span.
+        {0, {d, d, d}, {nulo, nulo, nulo}, {85.0, 85.0, 85.0}},
+        {0, {2 * d, 2 * d, 2 * d}, {nulo, nulo, nulo}, {90.0, 90.0, 90.0}},
+    };
+    auto inserirAvaliacao = [&]() {
+        const qint64 id = inserirCabecalho(db, c);
+        std::vector<qint64> ids;
+        int segundo = 8 * 3600;
+        for (const Leitura& l : leituras) {
+            segundo += 60;
+            QVariantMap m{{QStringLiteral("ID_DOS"), id},
+                          {QStringLiteral("ATIVO"), l.ativo},
+                          {QStringLiteral("Data"), db::fromDate(QDate(2026, 12, 1))},
+                          {QStringLiteral("Hora"), hora(segundo)}};
+            for (int k = 0; k < 3; ++k) {
+                const QString p = QStringLiteral("dos%1_").arg(k + 1);
+                m.insert(p + QStringLiteral("Dose"), l.dose[k]);
+                m.insert(p + QStringLiteral("Leq_min"), 85.0);
+                m.insert(p + QStringLiteral("Lavg_min"), l.guardado[k]);
+            }
+            ids.push_back(inserir(db, QStringLiteral("tb_dos_lei"), m));
+        }
+        return std::make_pair(id, ids);
+    };
+    auto conferir = [&](const std::vector<qint64>& ids, bool recalculada, const char* passo) {
+        for (size_t i = 0; i < ids.size(); ++i) {
+            const QVariantMap m = linha(
+                db, QStringLiteral("select dos1_Lavg_min, dos2_Lavg_min, dos3_Lavg_min from tb_dos_lei where ID = ?"),
+                {ids[i]});
+            for (int k = 0; k < 3; ++k) {
+                const QVariant v = m.value(QStringLiteral("dos%1_lavg_min").arg(k + 1));
+                const QVariant esperado = recalculada ? leituras[i].esperado[k] : leituras[i].guardado[k];
+                if (esperado.isNull())
+                    EXPECT_TRUE(v.isNull()) << passo << " reading " << i << " channel " << k + 1;
+                else
+                    EXPECT_NEAR(v.toDouble(), esperado.toDouble(), 1e-9)
+                        << passo << " reading " << i << " channel " << k + 1;
+            }
+        }
+    };
+    const auto [id, ids] = inserirAvaliacao();
+    const auto [outra, idsOutra] = inserirAvaliacao();
+
+    const Result<ResultadoDos> st = recalculoNovo(db, id);
+    ASSERT_TRUE(st.isOk()) << st.message().toStdString();
+    conferir(ids, true, "recalculated");
+    conferir(idsOutra, false, "other evaluation");
+
+    // Twice in one transaction of the caller's (a cut recalculates, then the
+    // import does): both pass and the second's figures stand.
+    executar(db, QStringLiteral("update tb_dos_lei set dos1_Lavg_min = null, dos2_Lavg_min = null, "
+                                "dos3_Lavg_min = null where ID_DOS = ? and ATIVO = 0"),
+             {outra});
+    {
+        TransacaoDos t(db);
+        ASSERT_TRUE(t.iniciada());
+        ASSERT_TRUE(recalcularNaTransacao(db, outra).isOk());
+        const Result<ResultadoDos> segunda = recalcularNaTransacao(db, outra);
+        ASSERT_TRUE(segunda.isOk()) << segunda.message().toStdString();
+        ASSERT_TRUE(t.confirmar().isOk());
+    }
+    conferir(idsOutra, true, "twice in one transaction");
+}
