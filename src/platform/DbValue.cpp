@@ -28,6 +28,17 @@ void put2(QChar* p, int v)
     p[0] = QChar(u'0' + v / 10);
     p[1] = QChar(u'0' + v % 10);
 }
+
+// The wall-clock date and time of a date-time read by a driver. A timestamp
+// is read as local time, and one whose local time a daylight-saving change
+// skipped (2017-10-15 00:00:00 in America/Sao_Paulo) comes as an invalid
+// QDateTime that still holds its date and time: those are what was stored.
+QDateTime relogio(const QDateTime& dt)
+{
+    if (!dt.date().isValid())
+        return {};
+    return QDateTime(dt.date(), dt.time(), Qt::UTC);
+}
 }  // namespace
 
 QVariant fromDate(const QDate& d)
@@ -67,7 +78,7 @@ QVariant asStored(const QVariant& v)
 {
     switch (v.metaType().id()) {
     case QMetaType::QDateTime:
-        return v.isNull() ? QVariant(QMetaType::fromType<QString>()) : fromDateTime(v.toDateTime());
+        return v.isNull() ? QVariant(QMetaType::fromType<QString>()) : fromDateTime(relogio(v.toDateTime()));
     case QMetaType::QDate:
         return v.isNull() ? QVariant(QMetaType::fromType<QString>()) : fromDate(v.toDate());
     case QMetaType::QTime:
@@ -82,7 +93,7 @@ QDateTime toDateTime(const QVariant& v)
     if (v.isNull())
         return {};
     if (v.metaType().id() == QMetaType::QDateTime)
-        return v.toDateTime();
+        return relogio(v.toDateTime());
     QString s = v.toString().trimmed();
     s.replace(u'T', u' ');
     const QDate d = QDate::fromString(s.left(10), QStringLiteral("yyyy-MM-dd"));

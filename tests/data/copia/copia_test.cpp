@@ -7,7 +7,12 @@
 // a destination with data is refused and left as it was; the server's next
 // new row gets a new key.
 //
-// The heat evaluation (bar IBU0000000009, 05/07/2017, one reading a minute):
+// Every command runs in the time zone of the office's desktops,
+// America/Sao_Paulo, and the heat evaluation is of 15/10/2017, the day whose
+// midnight daylight-saving time skipped there: its dates ("2017-10-15
+// 00:00:00") name a local time that never was.
+//
+// The heat evaluation (bar IBU0000000009, 15/10/2017, one reading a minute):
 //   08:00 .. 08:59  even minutes dry 30.2, wet 25.1, globe 40.3, RH 60
 //                   odd minutes  dry 29.8, wet 24.9, globe 39.7, RH 61
 //                   indoor index 0.7 x 25.1 + 0.3 x 40.3 = 29.66 (even),
@@ -61,6 +66,7 @@ Saida rodar(const QStringList& args)
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("TZ"), QStringLiteral("America/Sao_Paulo"));
     p.setProcessEnvironment(env);
     p.start(qhs::test::simulatorProgram(), args);
     Saida s;
@@ -127,7 +133,7 @@ QByteArray memoriaCalorva()
             leitura = QStringLiteral("30.2;25.1;40.3;60.0");
         else
             leitura = QStringLiteral("29.8;24.9;39.7;61.0");
-        l << QStringLiteral("05/07/17;%1:%2:00;%3;01/02/17")
+        l << QStringLiteral("15/10/17;%1:%2:00;%3;01/02/17")
                  .arg(8 + i / 60, 2, 10, QLatin1Char('0'))
                  .arg(i % 60, 2, 10, QLatin1Char('0'))
                  .arg(leitura);
@@ -225,8 +231,8 @@ void montarOrigem(const qhs::test::ScratchDir& dir, const QString& a)
     }
     ORIGEM({"heat", "import-txt", copia});
     ORIGEM({"heat", "new", "--worker", "1", "--company", "1", "--evaluating-company", "2", "--evaluator", "2", "--from",
-           "05/07/2017", "--to", "05/07/2017", "--norm", "NR15", "--rest", "other"});
-    const QStringList evento{"heat", "event", "add", "1", "--bar", "IBU0000000009", "--date", "05/07/2017", "--env", "Interno"};
+           "15/10/2017", "--to", "15/10/2017", "--norm", "NR15", "--rest", "other"});
+    const QStringList evento{"heat", "event", "add", "1", "--bar", "IBU0000000009", "--date", "15/10/2017", "--env", "Interno"};
     ORIGEM(evento + QStringList{"--in", "08:00:00", "--out", "08:44:00", "--point", "Trabalho", "--activity", "7",
                                 "--judged", "00:45:00", "--measuring-point", "Forno nº 2"});
     ORIGEM(evento + QStringList{"--in", "09:00:00", "--out", "09:14:00", "--point", "Descanso", "--activity", "1",
@@ -302,6 +308,8 @@ void figurasDaOrigem(const QStringList& textos)
     EXPECT_TRUE(tem(vib, QStringLiteral("NHO 10 +AREN +3,10 +5,00 +Região de incerteza"))) << vib.toStdString();
 
     const QString& calor = textos[2];
+    EXPECT_TRUE(tem(calor, QStringLiteral("Data da avaliação: 15/10/2017"))) << calor.toStdString();
+    EXPECT_TRUE(tem(calor, QStringLiteral("Evento 01 +Data: 15/10/2017 +Interno +Trabalho"))) << calor.toStdString();
     EXPECT_TRUE(tem(calor, QStringLiteral("IBUTG Médio +28,2ºC"))) << calor.toStdString();
     EXPECT_TRUE(tem(calor, QStringLiteral("Metabolismo Médio +190 kcal/h"))) << calor.toStdString();
     EXPECT_TRUE(tem(calor, QStringLiteral("Limite de tolerância +30,0"))) << calor.toStdString();
