@@ -111,7 +111,9 @@ Result<QSqlDatabase> openSqlite(const QString& path, const QString& connectionNa
     if (db.isOpen())
         db.close();
     db.setDatabaseName(fi.absoluteFilePath());
-    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000"));
+    // A desktop waits for another's store or recalculation to end (one
+    // writer at a time) as long as a server session waits for a lock.
+    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=30000"));
     if (!db.open())
         return Status::error(QStringLiteral("Não foi possível abrir o banco de dados %1: %2").arg(path, db.lastError().text()));
     QSqlQuery q(db);
@@ -241,10 +243,19 @@ bool beginTransaction(QSqlDatabase& db)
 {
     if (!ensureOpen(db))
         return false;
+    if (!isPostgres(db)) {
+        // The file's write lock is taken here, waiting out another desktop's
+        // store (busy timeout). A transaction begun deferred takes it at its
+        // first write; one that reads first (duplicates looked up before
+        // inserting) would then find its snapshot outdated by the other
+        // desktop's commit and fail at once with "database is locked".
+        // QSqlDatabase::exec keeps the refusal in db.lastError() for callers.
+        if (db.driverName() == QStringLiteral("QSQLITE"))
+            return !db.exec(QStringLiteral("BEGIN IMMEDIATE")).lastError().isValid();
+        return db.transaction();
+    }
     if (db.transaction())
         return true;
-    if (!isPostgres(db))
-        return false;
     {
         QSqlQuery alive(db);
         if (alive.exec(QStringLiteral("SELECT 1")))

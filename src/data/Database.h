@@ -40,7 +40,8 @@ struct DatabaseLocation {
 
 // Opens the database at `where` under the connection name.
 // SQLite: creates the folder and the file, foreign keys off, WAL journal and a
-// busy timeout so a second process can share the file.
+// busy timeout (30 s, as the server's lock wait) so a second process can
+// share the file.
 // PostgreSQL: connects with Qt's driver (password from `where`, else libpq's
 // PGPASSWORD / ~/.pgpass), UTF-8, dates without time zone.
 // An error with the driver's message when it cannot be opened.
@@ -56,7 +57,9 @@ Status testConnection(const DatabaseLocation& where);
 
 // Begins a transaction. On a server whose connection was lost (restarted,
 // network cut) since the last statement, it connects again first, so the
-// user's retry of a failed store works; false when it cannot.
+// user's retry of a failed store works; false when it cannot. On a SQLite
+// file it takes the write lock at once (BEGIN IMMEDIATE), waiting up to the
+// busy timeout while another desktop writes.
 bool beginTransaction(QSqlDatabase& db);
 // True when the connection is open; a server connection that the driver
 // closed after losing it is opened again first.
