@@ -8,9 +8,9 @@
 // new row gets a new key.
 //
 // Every command runs in the time zone of the office's desktops,
-// America/Sao_Paulo, and the heat evaluation is of 15/10/2017, the day whose
-// midnight daylight-saving time skipped there: its dates ("2017-10-15
-// 00:00:00") name a local time that never was.
+// America/Sao_Paulo, and the heat and vibration evaluations are of
+// 15/10/2017, the day whose midnight daylight-saving time skipped there:
+// their dates ("2017-10-15 00:00:00") name a local time that never was.
 //
 // The heat evaluation (bar IBU0000000009, 15/10/2017, one reading a minute):
 //   08:00 .. 08:59  even minutes dry 30.2, wet 25.1, globe 40.3, RH 60
@@ -213,9 +213,18 @@ void montarOrigem(const qhs::test::ScratchDir& dir, const QString& a)
     }
     ORIGEM({"dos", "cut", "1", "--first", "240", "--last", "270", "--reason", "Almoço"});
 
-    // Vibration: the meter's text copy, samples 1 .. 2 of each channel as a
-    // component, the day of 8 h.
-    ORIGEM({"vib", "import-txt", qhs::test::sourceDir() + "/tests/fixtures/vibration/legado_ab.txt"});
+    // Vibration: the meter's text copy of 12/03/2024 measured on 15/10/2017
+    // instead (the calibration dates kept), samples 1 .. 2 of each channel as
+    // a component, the day of 8 h.
+    const QString vib = dir.file(QStringLiteral("vibracao.txt"));
+    {
+        QFile modelo(qhs::test::sourceDir() + QStringLiteral("/tests/fixtures/vibration/legado_ab.txt"));
+        ASSERT_TRUE(modelo.open(QIODevice::ReadOnly));
+        QFile f(vib);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(modelo.readAll().replace("12/03/24", "15/10/17"));
+    }
+    ORIGEM({"vib", "import-txt", vib});
     ORIGEM({"vib", "component", "add", "1", "--channel", "A", "--first", "1", "--last", "2", "--name", "Trator",
            "--exposure", "04:00:00"});
     ORIGEM({"vib", "component", "add", "1", "--channel", "B", "--first", "1", "--last", "2", "--name",
@@ -305,6 +314,7 @@ void figurasDaOrigem(const QStringList& textos)
     // ARE = 4.387 x sqrt(240 / 480) = 3.102 -> 3,10, above 2.5: "Região de incerteza".
     EXPECT_TRUE(tem(vib, QStringLiteral("Lixadeira angular +02:00:00 +2 +1 +04:00:00 +00:00:02 +4,39"))) << vib.toStdString();
     EXPECT_TRUE(tem(vib, QStringLiteral("ARE: 3,10 m/s²"))) << vib.toStdString();
+    EXPECT_TRUE(tem(vib, QStringLiteral("Data da avaliação: 15/10/2017"))) << vib.toStdString();
     EXPECT_TRUE(tem(vib, QStringLiteral("NHO 10 +AREN +3,10 +5,00 +Região de incerteza"))) << vib.toStdString();
 
     const QString& calor = textos[2];
