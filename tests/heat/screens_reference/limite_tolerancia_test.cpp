@@ -4,6 +4,7 @@
 // file, and the heat maintenance list copies it into a working database of
 // the test's own (a SQLite file, or a server database under QHS_TEST_PG).
 
+#include "data/CopiaBanco.h"
 #include "data/Maintenance.h"
 #include "data/Schema.h"
 #include "data/SqlScript.h"
@@ -515,4 +516,67 @@ TEST(ReferenciaAnterior, AChaveDasLinhasSegueAOrdemGravadaENadaSePerde)
         db.close();
     }
     QSqlDatabase::removeDatabase(conexao);
+}
+
+// "db copy" of a working file (to the server under QHS_TEST_PG, to another
+// file otherwise): the limits and regimes keep their keys, so the regimes
+// keep their order, and a regime added afterwards is numbered after them.
+TEST_F(Referencia, CopiaDoBancoGuardaAsChavesEAOrdemDosRegimes)
+{
+    // The file as a user left it: the second regime removed, one of their own added.
+    const QString arquivo = dir.file(QStringLiteral("origem.db"));
+    const QString conOrigem = QStringLiteral("copia_origem"), conDestino = QStringLiteral("copia_destino");
+    {
+        Result<QSqlDatabase> aberto = data::openDatabase(arquivo, conOrigem);
+        ASSERT_TRUE(aberto.isOk()) << aberto.message().toStdString();
+        QSqlDatabase origem = *aberto;
+        ASSERT_TRUE(data::ensureSchema(origem).isOk());
+        ASSERT_TRUE(data::EstruturaCalorva(origem, dir.file(QStringLiteral("Up1.db"))).isOk());
+        QSqlQuery q(origem);
+        q.prepare(QStringLiteral("delete from tb_normay where Regime = ?"));
+        q.addBindValue(kRegimesNR15[1]);
+        ASSERT_TRUE(q.exec());
+        q.prepare(QStringLiteral("insert into tb_normay (ID_Norma, Regime, Leve, Moderado, Pesado) values (?, ?, ?, ?, ?)"));
+        for (const QVariant& v : QVariantList{1, QStringLiteral("Regime próprio"), QStringLiteral("a"), QStringLiteral("b"),
+                                              QStringLiteral("c")})
+            q.addBindValue(v);
+        ASSERT_TRUE(q.exec());
+        q.finish();
+
+        QSqlDatabase destino = test::novoBanco(dir.file(QStringLiteral("destino.db")), conDestino);
+        ASSERT_TRUE(destino.isOpen());
+        const Result<QList<data::TabelaCopiada>> r = data::copiarBanco(origem, destino);
+        ASSERT_TRUE(r.isOk()) << r.message().toStdString();
+
+        QStringList chaves;
+        QSqlQuery d(destino);
+        ASSERT_TRUE(d.exec(QStringLiteral("select ID_REG, Regime from tb_normay order by ID_REG")));
+        while (d.next())
+            chaves << QStringLiteral("%1 %2").arg(d.value(0).toLongLong()).arg(d.value(1).toString());
+        EXPECT_EQ(lista(chaves), lista({QStringLiteral("1 ") + kRegimesNR15[0], QStringLiteral("3 ") + kRegimesNR15[2],
+                                        QStringLiteral("4 ") + kRegimesNR15[3], QStringLiteral("5 ") + kRegimesNR15[4],
+                                        QStringLiteral("6 Regime próprio")}));
+        ASSERT_TRUE(d.exec(QStringLiteral("select ID_REG from tb_normax where ID_Norma = 1 and M = 250")));
+        ASSERT_TRUE(d.next());
+        EXPECT_EQ(d.value(0).toLongLong(), 3);
+        d.finish();
+        EXPECT_EQ(regimesDoSeletor(destino, 1),
+                  lista({kRegimesNR15[0], kRegimesNR15[2], kRegimesNR15[3], kRegimesNR15[4], QStringLiteral("Regime próprio")}));
+
+        // A regime added on the destination comes after the copied keys.
+        TFLimiteTolerancia t(destino);
+        ASSERT_TRUE(t.tbNorma()->locate(QStringLiteral("Descricao"), QStringLiteral("NR15")));
+        Dataset* y = t.tbNormay();
+        y->append();
+        y->setValue(QStringLiteral("Regime"), QStringLiteral("Outro"));
+        y->setValue(QStringLiteral("Leve"), QStringLiteral("x"));
+        y->setValue(QStringLiteral("Moderado"), QStringLiteral("y"));
+        y->setValue(QStringLiteral("Pesado"), QStringLiteral("z"));
+        ASSERT_TRUE(y->post()) << y->lastError().toStdString();
+        EXPECT_EQ(y->value(QStringLiteral("ID_REG")).toLongLong(), 7);
+        origem.close();
+        destino.close();
+    }
+    QSqlDatabase::removeDatabase(conOrigem);
+    QSqlDatabase::removeDatabase(conDestino);
 }
