@@ -139,7 +139,9 @@ int executaMontagem(QSqlDatabase& db, qint64 idEvento, qint64 idAvaliacao, bool 
     if (!ev.next())
         throw Falha(QStringLiteral("evento %1 não encontrado").arg(idEvento));
     const QString regua = ev.value(0).toString();
-    const QVariant data = ev.value(1), horaE = ev.value(2), horaS = ev.value(3);
+    // Bound again in their stored form: the server's driver gives a date whose
+    // local midnight a daylight-saving change skipped as an invalid date-time.
+    const QVariant data = db::asStored(ev.value(1)), horaE = db::asStored(ev.value(2)), horaS = db::asStored(ev.value(3));
     QSqlQuery ins = preparar(db, QStringLiteral("insert into tb_tempavind (ID_Avaliacao, ID_AvInd, Data, Hora, Regua, "
                                                 "Umidade, MPerfil, MCalc, Tipo, DataCalibracao, TempBU, TempBS, TempBG) "
                                                 "select ?, ?, Data, Hora, Regua, Umidade, MPerfil, MCalc, Tipo, "

@@ -393,38 +393,68 @@ TEST(DbCopia, FileToServerAndBackKeepsEveryRowFigureAndReport)
     // What they print is compared; a recalculation prints only its note
     // ("Cálculo concluído", on standard error), so its figures are those of the
     // dos show after it.
+    const QStringList locais{a, servidor, volta};
+    const auto mesmasSaidas = [&](const QList<QStringList>& comandos) {
+        for (const QStringList& c : comandos) {
+            SCOPED_TRACE(c.join(' ').toStdString());
+            QStringList saidas;
+            for (const QString& local : locais) {
+                const Saida s = rodar(QStringList{"--db", local} + c);
+                ASSERT_EQ(0, s.status) << local.toStdString() << ": " << s.err.toStdString();
+                EXPECT_FALSE((s.out + s.err).trimmed().isEmpty());
+                saidas << s.out;
+            }
+            EXPECT_EQ(saidas[0], saidas[1]) << "servidor";
+            EXPECT_EQ(saidas[0], saidas[2]) << "cópia de volta";
+        }
+    };
+    // The three reports from each; the source's texts.
+    const auto mesmosRelatorios = [&](const QString& etapa) {
+        QStringList daOrigem;
+        for (const Relatorio& r : kRelatorios) {
+            SCOPED_TRACE(r.nome);
+            QStringList textos;
+            for (int i = 0; i < locais.size(); ++i)
+                textos << textoDoRelatorio(locais[i], r, dir.file(QStringLiteral("%1-%2-%3.pdf").arg(etapa, QLatin1String(r.nome)).arg(i)));
+            EXPECT_EQ(textos[0], textos[1]) << "servidor";
+            EXPECT_EQ(textos[0], textos[2]) << "cópia de volta";
+            daOrigem << textos[0];
+        }
+        return daOrigem;
+    };
     const QList<QStringList> calculos{{"dos", "show", "1"},  {"dos", "recalc", "1"},
                                       {"dos", "show", "1"},  {"dos", "stats", "1"},
                                       {"vib", "show", "1"},  {"vib", "calc", "1", "--journey", "08:00"},
                                       {"heat", "show", "1"}, {"heat", "calc", "1"}};
-    const QStringList locais{a, servidor, volta};
-    for (const QStringList& c : calculos) {
-        SCOPED_TRACE(c.join(' ').toStdString());
-        QStringList saidas;
-        for (const QString& local : locais) {
-            const Saida s = rodar(QStringList{"--db", local} + c);
-            ASSERT_EQ(0, s.status) << local.toStdString() << ": " << s.err.toStdString();
-            EXPECT_FALSE((s.out + s.err).trimmed().isEmpty());
-            saidas << s.out;
-        }
-        EXPECT_EQ(saidas[0], saidas[1]) << "servidor";
-        EXPECT_EQ(saidas[0], saidas[2]) << "cópia de volta";
-    }
-    QStringList daOrigem;
-    for (const Relatorio& r : kRelatorios) {
-        SCOPED_TRACE(r.nome);
-        QStringList textos;
-        for (int i = 0; i < locais.size(); ++i)
-            textos << textoDoRelatorio(locais[i], r, dir.file(QStringLiteral("%1-%2.pdf").arg(QLatin1String(r.nome)).arg(i)));
-        EXPECT_EQ(textos[0], textos[1]) << "servidor";
-        EXPECT_EQ(textos[0], textos[2]) << "cópia de volta";
-        daOrigem << textos[0];
-    }
-    figurasDaOrigem(daOrigem);
+    mesmasSaidas(calculos);
+    figurasDaOrigem(mesmosRelatorios(QStringLiteral("copiados")));
     // What those commands wrote (results, the issued mark) is the same row for row.
-    const QMap<QString, QStringList> depoisNoArquivo = conteudo(a);
-    EXPECT_EQ(depoisNoArquivo, conteudo(servidor));
-    EXPECT_EQ(depoisNoArquivo, conteudo(volta));
+    QMap<QString, QStringList> noArquivo = conteudo(a);
+    EXPECT_EQ(noArquivo, conteudo(servidor));
+    EXPECT_EQ(noArquivo, conteudo(volta));
+
+    // Work done after the copy, the same on each: a second exclusion area
+    // (readings rewritten after others), a second component on channel A and
+    // a third heat event, each recalculated; rows the server rewrote sit
+    // elsewhere in its table, so only an ordered read gives them back in the
+    // same order.
+    const QList<QStringList> trabalho{
+        {"dos", "cut", "1", "--first", "60", "--last", "90", "--reason", "Café"},
+        {"dos", "show", "1"},
+        {"vib", "component", "add", "1", "--channel", "A", "--first", "1", "--last", "2", "--name", "Pá carregadeira",
+         "--exposure", "01:30:00"},
+        {"vib", "calc", "1", "--journey", "08:00"},
+        {"vib", "show", "1"},
+        {"heat", "event", "add", "1", "--bar", "IBU0000000009", "--date", "15/10/2017", "--env", "Interno", "--in",
+         "09:30:00", "--out", "09:44:00", "--point", "Trabalho", "--activity", "7", "--judged", "00:15:00",
+         "--measuring-point", "Forno nº 3"},
+        {"heat", "calc", "1"},
+        {"heat", "show", "1"}};
+    mesmasSaidas(trabalho);
+    mesmosRelatorios(QStringLiteral("editados"));
+    noArquivo = conteudo(a);
+    EXPECT_EQ(noArquivo, conteudo(servidor));
+    EXPECT_EQ(noArquivo, conteudo(volta));
 
     // The server's key generators moved past the copied keys.
     const Saida outra = rodar({"--db", servidor, "dos", "import-txt", qhs::test::fixture("noise/calc/mini_small.txt"),
