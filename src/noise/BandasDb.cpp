@@ -154,20 +154,29 @@ Status prepararRelatorio(QSqlDatabase& db, qint64 idDos)
     };
     QString erro;
     // Chart columns: the interval values on active readings, 0 inside a cut.
-    QStringList copia, zero;
+    // Only rows whose chart columns differ are written: opening the same
+    // evaluation again writes nothing (a full rewrite of 100,000 readings
+    // took seconds, most of all on a server).
+    QStringList copia, zero, copiaDifere, zeroDifere;
     for (const char* n : {"dos1_", "dos2_", "dos3_"}) {
         const QString p = QString::fromLatin1(n);
         for (const auto& [x, min] : {std::pair{"LAVG_x", "Lavg_min"}, std::pair{"LEQ_x", "Leq_min"},
                                      std::pair{"Max_x", "Max_min"}, std::pair{"Pico_x", "Pico_min"}}) {
             copia << p + QLatin1String(x) + QStringLiteral(" = ") + p + QLatin1String(min);
             zero << p + QLatin1String(x) + QStringLiteral(" = 0");
+            copiaDifere << p + QLatin1String(x) + QStringLiteral(" is distinct from ") + p + QLatin1String(min);
+            zeroDifere << p + QLatin1String(x) + QStringLiteral(" is distinct from 0");
         }
     }
+    copiaDifere << QStringLiteral("SEQ is distinct from ID");
+    zeroDifere << QStringLiteral("SEQ is distinct from ID");
     if (!exec(QStringLiteral("update tb_dos_lei set ") + copia.join(QStringLiteral(", "))
-                  + QStringLiteral(", SEQ = ID where ID_DOS = ? and coalesce(ATIVO, 0) = 0"),
+                  + QStringLiteral(", SEQ = ID where ID_DOS = ? and coalesce(ATIVO, 0) = 0 and (")
+                  + copiaDifere.join(QStringLiteral(" or ")) + u')',
               {idDos}, &erro)
         || !exec(QStringLiteral("update tb_dos_lei set ") + zero.join(QStringLiteral(", "))
-                     + QStringLiteral(", SEQ = ID where ID_DOS = ? and coalesce(ATIVO, 0) <> 0"),
+                     + QStringLiteral(", SEQ = ID where ID_DOS = ? and coalesce(ATIVO, 0) <> 0 and (")
+                     + zeroDifere.join(QStringLiteral(" or ")) + u')',
                  {idDos}, &erro))
         return Status::error(QStringLiteral("Erro ao atualizar tb_dos_lei: ") + erro);
 

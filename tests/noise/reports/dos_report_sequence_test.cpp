@@ -5,6 +5,7 @@
 #include "TestSupport.h"
 #include "data/Database.h"
 #include "data/Schema.h"
+#include "noise/BandasDb.h"
 #include "noise/reports/DosReportSequence.h"
 #include "TestEngine.h"
 
@@ -121,4 +122,61 @@ TEST_F(SequenciaRelatorio, OpeningLeavesAClassicEvaluationAsStored)
     const Status st = abrirAvaliacaoParaRelatorio(db, id);
     ASSERT_TRUE(st) << st.message().toStdString();
     EXPECT_DOUBLE_EQ(resultado(id, "dos1_Twa").toDouble(), 85.9);
+}
+
+// Preparing the report fills the chart columns: an active reading's interval
+// figures (a missing one stays missing), 0 inside a cut, and the row's own
+// key as its sequence. Preparing again changes nothing; after the cut moved it
+// follows the cut, the readings that left it getting their figures back.
+TEST_F(SequenciaRelatorio, ChartColumnsFollowTheCutEachTimeTheReportIsPrepared)
+{
+    fx::Avaliacao a;
+    a.leituras = 12;
+    a.inativasDe = 3;
+    a.inativasAte = 5;
+    const qint64 id = fx::criar(db, a);
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("update tb_dos_lei set dos1_Lavg_min = null where ID_DOS = ? and SEQ = 2"));
+    q.addBindValue(id);
+    ASSERT_TRUE(q.exec());
+
+    const char* pares[][2] = {{"dos1_Lavg_min", "dos1_LAVG_x"}, {"dos1_Leq_min", "dos1_LEQ_x"},
+                              {"dos2_Max_min", "dos2_Max_x"},   {"dos3_Pico_min", "dos3_Pico_x"}};
+    auto conferir = [&](int de, int ate, const char* quando) {
+        QStringList cols{QStringLiteral("ID"), QStringLiteral("SEQ")};
+        for (const auto& p : pares)
+            cols << QLatin1String(p[0]) << QLatin1String(p[1]);
+        QSqlQuery l(db);
+        l.prepare(QStringLiteral("select %1 from tb_dos_lei where ID_DOS = ? order by ID").arg(cols.join(u',')));
+        l.addBindValue(id);
+        ASSERT_TRUE(l.exec());
+        int i = 0;
+        for (; l.next(); ++i) {
+            EXPECT_EQ(l.value(1).toLongLong(), l.value(0).toLongLong()) << quando << ", leitura " << i;
+            const bool corte = i >= de && i <= ate;
+            for (int p = 0; p < 4; ++p) {
+                const QVariant min = l.value(2 + 2 * p), x = l.value(3 + 2 * p);
+                if (corte)
+                    EXPECT_EQ(x.toDouble(), 0.0) << quando << ", leitura " << i << ' ' << pares[p][1];
+                else if (min.isNull())
+                    EXPECT_TRUE(x.isNull()) << quando << ", leitura " << i << ' ' << pares[p][1];
+                else
+                    EXPECT_EQ(x.toDouble(), min.toDouble()) << quando << ", leitura " << i << ' ' << pares[p][1];
+            }
+        }
+        EXPECT_EQ(i, 12) << quando;
+    };
+    ASSERT_TRUE(qhs::noise::prepararRelatorio(db, id));
+    conferir(3, 5, "primeira");
+    ASSERT_TRUE(qhs::noise::prepararRelatorio(db, id));
+    conferir(3, 5, "segunda");
+
+    // The cut moves from readings 3-5 to 8-9 (counted from the first reading's key).
+    q.prepare(QStringLiteral("update tb_dos_lei set ATIVO = case when ID - (select min(ID) from tb_dos_lei where ID_DOS = ?) "
+                             "in (8, 9) then 1 else 0 end where ID_DOS = ?"));
+    q.addBindValue(id);
+    q.addBindValue(id);
+    ASSERT_TRUE(q.exec());
+    ASSERT_TRUE(qhs::noise::prepararRelatorio(db, id));
+    conferir(8, 9, "depois do corte mudar");
 }
