@@ -5,7 +5,8 @@
 // (header, every reading, events, result, GPS), and its rows are the same as
 // those of the same download stored alone in a database of its own, so
 // nothing of one went into the other. On a SQLite file the second writer
-// waits for the first; on the server both write at once.
+// waits for the first; on the server both write at once. Then different
+// instruments at once: a dosimeter and a vibration meter.
 
 #include "CliProcess.h"
 #include "TestDatabase.h"
@@ -48,19 +49,19 @@ std::unique_ptr<test::SimProcess> simular(const Dosimetro& d)
                                                QStringLiteral("--readings"), QString::number(d.leituras)});
 }
 
-// "qhs-cli --db FILE dos download --port PORT --all" as a desktop runs it;
+// "qhs-cli --db FILE dos|vib download --port PORT --all" as a desktop runs it;
 // its output and its technical log go to files, so neither process waits on
 // a pipe the test is not reading.
 class Download {
 public:
-    Download(const QString& banco, const QString& porta, const QString& nome)
+    Download(const QString& banco, const QString& porta, const QString& nome, const QString& area = QStringLiteral("dos"))
         : m_saida(QDir::current().filePath(nome + QStringLiteral(".out"))),
           m_log(QDir::current().filePath(nome + QStringLiteral(".log")))
     {
         m_p.setStandardOutputFile(m_saida);
         m_p.setStandardErrorFile(m_log);
         m_p.start(test::simulatorProgram(),
-                  test::mapDbArgs({QStringLiteral("--db"), banco, QStringLiteral("dos"), QStringLiteral("download"),
+                  test::mapDbArgs({QStringLiteral("--db"), banco, area, QStringLiteral("download"),
                                    QStringLiteral("--port"), porta, QStringLiteral("--all")}));
     }
     ~Download()
@@ -248,6 +249,66 @@ TEST(DownloadsSimultaneos, TwoDosimetersDownloadedAtOnceIntoOneDatabaseAreEachSt
     db = dbA = dbB = QSqlDatabase();
     for (const char* c : {"comum", "so-a", "so-b"})
         QSqlDatabase::removeDatabase(QString::fromLatin1(c));
+}
+
+// Different instruments at once: the Mini and a vibration meter (legacy
+// dialect, 20,000 history samples, one evaluation numbered "001").
+TEST(DownloadsSimultaneos, ADosimeterAndAVibrationMeterDownloadedAtOnceAreBothStoredWhole)
+{
+    test::ScratchDir scratch;
+    auto mini = simular(kMini);
+    constexpr int kAmostras = 20000;
+    test::SimProcess tremora(QStringLiteral("tremora"),
+                             {QStringLiteral("--dialect"), QStringLiteral("legacy"), QStringLiteral("--serial"),
+                              QStringLiteral("TR-0777"), QStringLiteral("--evaluations"), QStringLiteral("1"),
+                              QStringLiteral("--samples"), QString::number(kAmostras)});
+    ASSERT_TRUE(mini->port.startsWith(QStringLiteral("/dev/"))) << mini->port.toStdString();
+    ASSERT_TRUE(tremora.port.startsWith(QStringLiteral("/dev/"))) << tremora.port.toStdString();
+
+    const QString comum = scratch.file(QStringLiteral("Database/ibugttalvern.db"));
+    QSqlDatabase db = test::novoBanco(comum, QStringLiteral("comum"));
+    ASSERT_TRUE(db.isOpen());
+    qint64 idMini = 0, idVib = 0;
+    {
+        Download a(comum, mini->port, QStringLiteral("desktop-a"));
+        Download b(comum, tremora.port, QStringLiteral("desktop-b"), QStringLiteral("vib"));
+        const int codigoA = a.esperar();
+        const int codigoB = b.esperar();
+        ASSERT_EQ(codigoA, 0) << a.saida().toStdString() << a.log().right(2000).toStdString();
+        ASSERT_EQ(codigoB, 0) << b.saida().toStdString() << b.log().right(2000).toStdString();
+        const auto ia = idGravado(a.saida(), kMini.numero);
+        const auto ib = idGravado(b.saida(), QStringLiteral("001"));
+        ASSERT_TRUE(ia && ib) << a.saida().toStdString() << b.saida().toStdString();
+        idMini = *ia;
+        idVib = *ib;
+    }
+
+    EXPECT_EQ(contar(db, QStringLiteral("tb_dos_cab")), 1);
+    EXPECT_EQ(contar(db, QStringLiteral("tb_dos_lei"), QStringLiteral("ID_DOS"), idMini), kMini.leituras);
+    EXPECT_EQ(contar(db, QStringLiteral("tb_dos_lei")), kMini.leituras);
+    EXPECT_EQ(contar(db, QStringLiteral("tb_dos_eve"), QStringLiteral("ID_DOS"), idMini), 2);
+    EXPECT_EQ(contar(db, QStringLiteral("tb_dos_res"), QStringLiteral("ID_DOS"), idMini), 1);
+    EXPECT_EQ(contar(db, QStringLiteral("tb_dos_gps"), QStringLiteral("ID_DOS"), idMini), kMini.gps);
+
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("select NumSerie from tb_vib_cab where ID = ?"));
+    q.addBindValue(idVib);
+    ASSERT_TRUE(q.exec() && q.next());
+    EXPECT_EQ(q.value(0).toString(), QStringLiteral("TR-0777"));
+    q.finish();
+    EXPECT_EQ(contar(db, QStringLiteral("tb_vib_cab")), 1);
+    // One history row per sample; the start and end events; one "C#", one
+    // "F#", one "G#" line.
+    EXPECT_EQ(contar(db, QStringLiteral("tb_vib_med"), QStringLiteral("ID_Vib"), idVib), kAmostras);
+    EXPECT_EQ(contar(db, QStringLiteral("tb_vib_med")), kAmostras);
+    EXPECT_EQ(contar(db, QStringLiteral("tb_vib_eve"), QStringLiteral("ID_Vib"), idVib), 2);
+    EXPECT_EQ(contar(db, QStringLiteral("tb_vib_res_c"), QStringLiteral("ID_Vib"), idVib), 1);
+    EXPECT_EQ(contar(db, QStringLiteral("tb_vib_res_f"), QStringLiteral("ID_Vib"), idVib), 1);
+    EXPECT_EQ(contar(db, QStringLiteral("tb_vib_gps"), QStringLiteral("ID_VIB"), idVib), 1);
+
+    db.close();
+    db = QSqlDatabase();
+    QSqlDatabase::removeDatabase(QStringLiteral("comum"));
 }
 
 }  // namespace
