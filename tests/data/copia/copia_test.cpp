@@ -169,14 +169,18 @@ void montarOrigem(const qhs::test::ScratchDir& dir, const QString& a)
         QByteArray figura;
         for (int i = 0; i < 256; ++i)
             figura.append(char(i));
-        EXPECT_EQ(1, inserir(db, "tb_empresa", {{"Empresa", "Fundição Ñandú S/A"}, {"CNPJ", "12.345.678/0001-90"},
+        EXPECT_EQ(1, inserir(db, "tb_empresa", {{"Empresa", "Fundição Ñandú S/A"}, {"CNPJ", "11.222.333/0001-81"},
                                                 {"Cidade", "São João d'Aliança"}, {"UF", "GO"}, {"Tipo", "Avaliada"}}));
         EXPECT_EQ(2, inserir(db, "tb_empresa", {{"Empresa", "Higiene & Cia. Ltda."}, {"Tipo", "Avaliadora"},
                                                 {"Imagem", figura}}));
         EXPECT_EQ(1, inserir(db, "tb_avaliado", {{"Nome", "José D'Ávila"}, {"Matricula", "M-0042"},
                                                  {"Empresa", "Fundição Ñandú S/A"}, {"Tipo", "Avaliado"},
-                                                 {"Cargo", "Forneiro"}, {"tipodoc", "CPF"}, {"numdoc", "123.456.789-09"}}));
+                                                 {"Cargo", "Forneiro"}, {"Depto", "Fundição"}, {"CPF", "529.982.247-25"},
+                                                 {"DescAtividades", "Carrega e descarrega o forno"},
+                                                 {"tipodoc", "CPF"}, {"numdoc", "529.982.247-25"}}));
         EXPECT_EQ(2, inserir(db, "tb_avaliado", {{"Nome", "Márcia Conceição"}, {"Tipo", "Avaliador"}, {"ABHO", 1},
+                                                 {"CPF", "111.444.777-35"}, {"Conselho", "CREA"},
+                                                 {"NumCarteira", "SP-998877"}, {"UFConselho", "SP"},
                                                  {"tipodoc", "CREA"}, {"numdoc", "SP-998877"}}));
         const qint64 n9 = inserir(db, "tb_normaVib", {{"Norma", "NHO 09"}, {"Revisao", "1"}, {"AnoRev", "2013"},
                                                       {"Tipo", "corpo inteiro"}});
@@ -432,6 +436,28 @@ TEST(DbCopia, FileToServerAndBackKeepsEveryRowFigureAndReport)
     QMap<QString, QStringList> noArquivo = conteudo(a);
     EXPECT_EQ(noArquivo, conteudo(servidor));
     EXPECT_EQ(noArquivo, conteudo(volta));
+
+    // The worker's S-2240 event (the heat evaluation's figure and limit) from
+    // each. Masked: the moment of generation inside the event's Id ("ID",
+    // the employer's number, yyyyMMddHHmmss, a sequence), which is the clock's,
+    // and the file name in the printed line, which is each run's own.
+    QStringList eventos;
+    for (int i = 0; i < locais.size(); ++i) {
+        const QString xml = dir.file(QStringLiteral("s2240-%1.xml").arg(i));
+        const Saida s = rodar({"--db", locais[i], "esocial", "s2240", "--worker", "1", "--from", "01/10/2017", "--to",
+                               "31/10/2017", "--out", xml});
+        ASSERT_EQ(0, s.status) << locais[i].toStdString() << ": " << s.err.toStdString();
+        QFile f(xml);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        QString texto = QString::fromUtf8(f.readAll());
+        texto.replace(QRegularExpression(QStringLiteral("(Id=\"ID\\d{15})\\d{14}(\\d{5}\")")), QStringLiteral("\\1<momento>\\2"));
+        eventos << QString(s.out).replace(xml, QStringLiteral("<arquivo>")) + texto;
+    }
+    // NR15, 08:00 .. 08:44 work (29.5) and 09:00 .. 09:14 rest (24.4): 28.2; limit 30.0.
+    EXPECT_TRUE(eventos[0].contains(QStringLiteral("<intConc>28.2</intConc>"))) << eventos[0].toStdString();
+    EXPECT_TRUE(eventos[0].contains(QStringLiteral("<momento>"))) << eventos[0].toStdString();
+    EXPECT_EQ(eventos[0], eventos[1]) << "servidor";
+    EXPECT_EQ(eventos[0], eventos[2]) << "cópia de volta";
 
     // Work done after the copy, the same on each: a second exclusion area
     // (readings rewritten after others), a second component on channel A and
