@@ -24,8 +24,10 @@
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QTime>
+#include <QFile>
 #include <benchmark/benchmark.h>
 #include <cstdio>
+#include <unistd.h>
 #include <memory>
 
 using namespace qhs::noise;
@@ -173,6 +175,24 @@ Banco* banco(int engine = 0)
     return bancos[engine].get();
 }
 
+// CPU time (ms) the server process of this PostgreSQL connection has used,
+// read from /proc when the server runs on this machine; -1 otherwise. With
+// the client's CPU time it tells where a recalculation's time goes.
+double cpuDoServidor(QSqlDatabase& db)
+{
+    QSqlQuery q(db);
+    if (!q.exec(QStringLiteral("select pg_backend_pid()")) || !q.next())
+        return -1;
+    QFile f(QStringLiteral("/proc/%1/stat").arg(q.value(0).toLongLong()));
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    const QString t = QString::fromLatin1(f.readAll());
+    const QStringList campos = t.mid(t.lastIndexOf(u')') + 2).split(u' ');
+    if (campos.size() < 13)
+        return -1;
+    return (campos[11].toDouble() + campos[12].toDouble()) * 1000.0 / double(sysconf(_SC_CLK_TCK));  // utime + stime
+}
+
 void recalcular(benchmark::State& state, bool mini)
 {
     Banco* pb = banco(int(state.range(0)));
@@ -182,6 +202,7 @@ void recalcular(benchmark::State& state, bool mini)
     }
     Banco& b = *pb;
     const qint64 id = mini ? b.mini : b.classica;
+    const double servidor0 = state.range(0) ? cpuDoServidor(b.db) : -1;
     for (auto _ : state) {
         const qhs::Result<ResultadoDos> st = recalculoNovo(b.db, id);
         if (!st) {
@@ -191,6 +212,8 @@ void recalcular(benchmark::State& state, bool mini)
         benchmark::DoNotOptimize(st->lavg[0]);
     }
     state.counters["leituras"] = kLeituras;
+    if (servidor0 >= 0)
+        state.counters["servidor_cpu_ms"] = (cpuDoServidor(b.db) - servidor0) / double(state.iterations());
 }
 
 void selecionar(benchmark::State& state, bool mini)

@@ -210,6 +210,27 @@ struct LinhaResultado {
     QSet<QString> preenchidas;  // lower-case names of restored columns holding a value
 };
 
+// How the readings' date and time are read. SQLite keeps them as text
+// ("yyyy-MM-dd HH:mm:ss"), parsed here by diaJuliano/segundoDoDia.
+// PostgreSQL keeps timestamps, which would come as two texts per reading made
+// and parsed again on this side; the server gives them as numbers instead:
+// the day as days since 1970-01-01 and the second of the day (NULL stays
+// NULL: day 0, second -1, as the text path gives).
+struct DiaHoraLeitura {
+    QString dia;
+    QString hora;
+    bool numeros = false;
+};
+
+constexpr qint64 kDiaJuliano1970 = 2440588;  // QDate(1970, 1, 1).toJulianDay()
+
+DiaHoraLeitura colunasDiaHora(const QSqlDatabase& db)
+{
+    if (!db::isPostgres(db))
+        return {QStringLiteral("Data"), QStringLiteral("Hora"), false};
+    return {QStringLiteral("(Data::date - date '1970-01-01')"), QStringLiteral("date_part('epoch', Hora::time)"), true};
+}
+
 // The Mini's per-reading Lavg, written over the readings they belong to,
 // inside the caller's transaction. SQLite: one prepared UPDATE per reading
 // (in-process, about 10 us each). PostgreSQL: one statement per reading
@@ -357,7 +378,8 @@ Result<ResultadoDos> recalcularNaTransacao(QSqlDatabase& db, qint64 idDos, const
     // Readings, all of them in ID order, read once.
     CalculoDosimetria calc(p);
     {
-        QStringList cols{QStringLiteral("ID"), QStringLiteral("ATIVO"), QStringLiteral("Data"), QStringLiteral("Hora")};
+        const DiaHoraLeitura diaHora = colunasDiaHora(db);
+        QStringList cols{QStringLiteral("ID"), QStringLiteral("ATIVO"), diaHora.dia, diaHora.hora};
         // The per-reading Lavg is read only where it is rewritten (the Mini).
         const int porCanal = mini ? 6 : 5;
         for (int c = 0; c < canais; ++c) {
@@ -390,8 +412,13 @@ Result<ResultadoDos> recalcularNaTransacao(QSqlDatabase& db, qint64 idDos, const
         while (q.next()) {
             l.id = q.int64(0);
             l.ativa = q.int64(1) == 0;  // an empty state counts as active
-            l.dia = diaJuliano(q.value(2));
-            l.segundo = segundoDoDia(q.value(3));
+            if (diaHora.numeros) {
+                l.dia = q.isNull(2) ? 0 : int(q.int64(2) + kDiaJuliano1970);
+                l.segundo = q.isNull(3) ? -1 : int(q.number(3));
+            } else {
+                l.dia = diaJuliano(q.value(2));
+                l.segundo = segundoDoDia(q.value(3));
+            }
             for (int c = 0; c < canais; ++c) {
                 const int base = 4 + porCanal * c;
                 l.dose[c] = num(base);

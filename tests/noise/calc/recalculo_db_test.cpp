@@ -420,3 +420,35 @@ TEST_F(RecalculoDb, MiniPerReadingLavgByChannelOnlyOverActiveReadings)
     }
     conferir(idsOutra, true, "twice in one transaction");
 }
+
+// The first and last active readings' day and second as read from the
+// stored readings: four readings a minute apart from 23:59 on 1/12/2026, the
+// last ones past midnight; a reading without a date takes the header's day.
+TEST_F(RecalculoDb, FirstAndLastReadingDayAndSecond)
+{
+    const int dia1 = int(QDate(2026, 12, 1).toJulianDay());
+    struct Caso {
+        const char* nome;
+        const char* depois;  // a change to the readings, or empty
+        int diaUltima;
+    } casos[] = {
+        {"all dated", "", dia1 + 1},
+        {"last without a date", "update tb_dos_lei set Data = null where ID = (select max(ID) from tb_dos_lei "
+                                "where ID_DOS = ?)", dia1},
+    };
+    for (const Caso& k : casos) {
+        const qint64 id = inserirCabecalho(db);
+        Serie s;
+        s.n = 4;
+        s.inicio = 23 * 3600 + 58 * 60;
+        inserirLeituras(db, id, false, s);
+        if (*k.depois)
+            executar(db, QString::fromLatin1(k.depois), {id});
+        const Result<ResultadoDos> st = recalculoNovo(db, id);
+        ASSERT_TRUE(st.isOk()) << k.nome << ": " << st.message().toStdString();
+        EXPECT_EQ(st->diaPrimeira, dia1) << k.nome;
+        EXPECT_EQ(st->segundoPrimeira, 23 * 3600 + 59 * 60) << k.nome;
+        EXPECT_EQ(st->diaUltima, k.diaUltima) << k.nome;
+        EXPECT_EQ(st->segundoUltima, 2 * 60) << k.nome;
+    }
+}
