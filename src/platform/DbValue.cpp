@@ -9,11 +9,13 @@ QDate zeroDate()
     return QDate(1899, 12, 30);
 }
 
+// A date-time the driver read in a skipped local hour is invalid yet holds
+// its date and time (see relogio below): those are written as they are.
 QVariant fromDateTime(const QDateTime& dt)
 {
-    if (!dt.isValid())
+    if (!dt.date().isValid() || !dt.time().isValid())
         return QVariant(QMetaType::fromType<QString>());
-    return dt.toString(QString::fromLatin1(kDateTimeFormat));
+    return QDateTime(dt.date(), dt.time(), Qt::UTC).toString(QString::fromLatin1(kDateTimeFormat));
 }
 
 // Stored values are naive wall-clock texts: they never go through the local

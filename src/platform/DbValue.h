@@ -16,7 +16,7 @@ namespace qhs::db {
 inline constexpr const char* kDateTimeFormat = "yyyy-MM-dd HH:mm:ss";
 QDate zeroDate();  // 1899-12-30, the date part of a pure time of day
 
-QVariant fromDateTime(const QDateTime& dt);  // null QVariant for an invalid value
+QVariant fromDateTime(const QDateTime& dt);  // null QVariant without a date and time
 QVariant fromDate(const QDate& d);
 QVariant fromTime(const QTime& t);
 

@@ -83,5 +83,13 @@ TEST(DbValue, DatesNeverPassThroughTheLocalTimeZone)
     EXPECT_EQ(db::toDateTime(QStringLiteral("2018-11-04 00:00:00")).toString(QString::fromLatin1(db::kDateTimeFormat)),
               QStringLiteral("2018-11-04 00:00:00"));
     EXPECT_EQ(db::toTime(QStringLiteral("2026-01-01T07:30:00")), QTime(7, 30));
+    // The server's driver reads that stored midnight as a local date-time that
+    // is invalid yet holds its date and time: written back, shown and stored
+    // as it was.
+    const QDateTime pulada(QDate(2018, 11, 4), QTime(0, 0));
+    ASSERT_FALSE(pulada.isValid());
+    EXPECT_EQ(db::fromDateTime(pulada).toString(), QStringLiteral("2018-11-04 00:00:00"));
+    EXPECT_EQ(db::asStored(QVariant(pulada)).toString(), QStringLiteral("2018-11-04 00:00:00"));
+    EXPECT_EQ(db::toDate(QVariant(pulada)), QDate(2018, 11, 4));
     qunsetenv("TZ");
 }
