@@ -291,13 +291,24 @@ bool conexaoPerdida(const QSqlDatabase& db, const QSqlError& erro)
     return !conn || PQstatus(conn) == CONNECTION_BAD;
 }
 
-Status falhaGravacao(const QSqlDatabase& db, const QSqlError& erro, const QString& texto)
+namespace {
+Status falhaComConexao(const QSqlDatabase& db, const QSqlError& erro, const QString& texto, const char* perdida)
 {
     if (!conexaoPerdida(db, erro))
         return Status::error(texto);
     const QString detalhe = texto.trimmed();
-    return Status::error(QString::fromUtf8(kConexaoPerdidaGravacao)
-                         + (detalhe.isEmpty() ? QString() : QStringLiteral("\n") + detalhe));
+    return Status::error(QString::fromUtf8(perdida) + (detalhe.isEmpty() ? QString() : QStringLiteral("\n") + detalhe));
+}
+}  // namespace
+
+Status falhaGravacao(const QSqlDatabase& db, const QSqlError& erro, const QString& texto)
+{
+    return falhaComConexao(db, erro, texto, kConexaoPerdidaGravacao);
+}
+
+Status falhaConfirmacao(const QSqlDatabase& db, const QSqlError& erro, const QString& texto)
+{
+    return falhaComConexao(db, erro, texto, kConexaoPerdidaConfirmacao);
 }
 
 }  // namespace qhs::data

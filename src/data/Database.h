@@ -71,6 +71,11 @@ bool isPostgres(const QSqlDatabase& db);
 // The user's words when a store's connection to the server is lost.
 inline constexpr const char* kConexaoPerdidaGravacao =
     "A conexão com o banco de dados foi perdida durante a gravação. Nada foi gravado; tente novamente.";
+// ... and when it is lost while the server confirms the store: the server may
+// have kept it or not, and the program cannot tell which.
+inline constexpr const char* kConexaoPerdidaConfirmacao =
+    "A conexão com o banco de dados foi perdida ao confirmar a gravação. Confira na lista de avaliações se ela "
+    "foi gravada antes de tentar novamente.";
 
 // True when the server connection is gone: the error says so (connection
 // error, SQLSTATE class 08, the server shutting the session down), the driver
@@ -83,5 +88,7 @@ bool conexaoPerdida(const QSqlDatabase& db, const QSqlError& erro);
 // gives `texto` as it is. Pass the failed statement's error when there is
 // one, else a default QSqlError (the connection's state decides).
 Status falhaGravacao(const QSqlDatabase& db, const QSqlError& erro, const QString& texto);
+// The same for a failed commit (kConexaoPerdidaConfirmacao when the connection is gone).
+Status falhaConfirmacao(const QSqlDatabase& db, const QSqlError& erro, const QString& texto);
 
 }  // namespace qhs::data

@@ -140,7 +140,7 @@ Result<ResumoGravacao> gravarMonitor(QSqlDatabase& db, const StagingMonitor& st)
         }
         QString erro;
         if (!tr.confirmar(&erro))
-            return data::falhaGravacao(db, db.lastError(), QStringLiteral("Erro ao gravar as leituras: %1").arg(erro));
+            return data::falhaConfirmacao(db, db.lastError(), QStringLiteral("Erro ao gravar as leituras: %1").arg(erro));
     } catch (const Falha& f) {
         return data::falhaGravacao(db, QSqlError(), QStringLiteral("Erro ao gravar as leituras: %1").arg(f.msg));
     }
@@ -196,7 +196,7 @@ Result<ResumoGravacao> gravarSensor(QSqlDatabase& db, const StagingSensor& st)
         }
         QString erro;
         if (!tr.confirmar(&erro))
-            return data::falhaGravacao(db, db.lastError(), QStringLiteral("Erro ao gravar dados de leitura: %1").arg(erro));
+            return data::falhaConfirmacao(db, db.lastError(), QStringLiteral("Erro ao gravar dados de leitura: %1").arg(erro));
     } catch (const Falha& f) {
         return data::falhaGravacao(db, QSqlError(), QStringLiteral("Erro ao gravar dados de leitura: %1").arg(f.msg));
     }

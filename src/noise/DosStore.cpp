@@ -329,8 +329,12 @@ Result<DosStored> storeDosEvaluation(QSqlDatabase& db, const DosStaging& s, cons
         writeChecks(db, id, s.checks);
         writeGps(db, id, s.gps);
         verifyHeader(db, id, o, &r.numArquivo);
-        if (!db.commit())
-            throw StoreError{QStringLiteral("erro ao confirmar a transacao: ") + db.lastError().text()};
+        if (!db.commit()) {
+            const Status falha = data::falhaConfirmacao(
+                db, db.lastError(), QStringLiteral("erro ao confirmar a transacao: ") + db.lastError().text());
+            db.rollback();
+            return fail(falha.message());
+        }
         r.headerId = id;
         r.events = int(s.events.size());
         r.readings = int(s.readings.size());

@@ -357,7 +357,7 @@ Result<VibStoreSummary> storeVibEvaluation(QSqlDatabase& db, const VibStaging& s
         return fail(falha.message());
     }
     if (!db.commit()) {
-        const Status falha = data::falhaGravacao(
+        const Status falha = data::falhaConfirmacao(
             db, db.lastError(), QStringLiteral("Avaliacao nao gravada (nada foi gravado): ") + db.lastError().text());
         db.rollback();
         return fail(falha.message());

@@ -65,6 +65,48 @@ TEST_P(ConexaoPerdida, AStoreCutByTheServerLeavesNothingSaysSoAndTheRetryStoresI
     QSqlDatabase::removeDatabase(QStringLiteral("admin"));
 }
 
+// The session ends while the server confirms the store (a deferred trigger
+// runs at COMMIT): the server keeps nothing here, but a program cannot tell
+// whether a commit it lost went through, so the message asks the user to
+// look before storing again.
+TEST_P(ConexaoPerdida, ASessionEndedAtTheCommitAsksToCheckBeforeStoringAgain)
+{
+    if (!test::testandoPostgres())
+        GTEST_SKIP() << "a database file has no server connection to lose";
+    const Gravacao& g = GetParam();
+    test::ScratchDir scratch;
+    const QString arquivo = scratch.file(QStringLiteral("Database/ibugttalvern.db"));
+    {
+        QSqlDatabase desktop = test::novoBanco(arquivo, QStringLiteral("desktop"));
+        QSqlDatabase admin = data::openDatabase(test::localDoBanco(arquivo), QStringLiteral("admin")).value();
+        QSqlQuery a(admin);
+        ASSERT_TRUE(a.exec(QStringLiteral(
+            "CREATE FUNCTION derruba_sessao() RETURNS trigger LANGUAGE plpgsql AS "
+            "$$ BEGIN PERFORM pg_terminate_backend(pg_backend_pid()); RETURN NEW; END $$")));
+        ASSERT_TRUE(a.exec(QStringLiteral("CREATE CONSTRAINT TRIGGER derruba AFTER INSERT ON %1 "
+                                          "DEFERRABLE INITIALLY DEFERRED FOR EACH ROW EXECUTE FUNCTION derruba_sessao()")
+                               .arg(QLatin1String(g.tabelaCortada))));
+
+        const Status cortado = g.gravar(desktop);
+        ASSERT_FALSE(cortado.isOk());
+        EXPECT_EQ(cortado.message().split(u'\n').first(), QString::fromUtf8(data::kConexaoPerdidaConfirmacao))
+            << cortado.message().toStdString();
+        for (const auto& [tabela, linhas] : g.linhas)
+            EXPECT_EQ(contar(admin, tabela), 0) << tabela;
+
+        ASSERT_TRUE(a.exec(QStringLiteral("DROP TRIGGER derruba ON %1").arg(QLatin1String(g.tabelaCortada))));
+        const Status denovo = g.gravar(desktop);
+        ASSERT_TRUE(denovo.isOk()) << denovo.message().toStdString();
+        for (const auto& [tabela, linhas] : g.linhas)
+            EXPECT_EQ(contar(admin, tabela), linhas) << tabela;
+
+        desktop.close();
+        admin.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("desktop"));
+    QSqlDatabase::removeDatabase(QStringLiteral("admin"));
+}
+
 INSTANTIATE_TEST_SUITE_P(Lojas, ConexaoPerdida, ::testing::ValuesIn(test::kGravacoes),
                          [](const ::testing::TestParamInfo<Gravacao>& i) { return std::string(i.param.nome); });
 
