@@ -170,6 +170,14 @@ Banco* banco(int engine = 0)
             std::fprintf(stderr, "recalc: %s\n", qPrintable(st.message()));
             std::exit(1);
         }
+        // On the server, the table as autovacuum leaves it a minute later:
+        // the readings' old versions (the first Mini run rewrote 98,000 rows)
+        // gone and the planner's statistics taken.
+        if (engine == 1) {
+            QSqlQuery q(x->db);
+            if (!q.exec(QStringLiteral("vacuum analyze tb_dos_lei")))
+                qFatal("bench_recalc: %s", qPrintable(q.lastError().text()));
+        }
         bancos[engine] = std::move(x);
     }
     return bancos[engine].get();
