@@ -213,22 +213,35 @@ struct LinhaResultado {
 // How the readings' date and time are read. SQLite keeps them as text
 // ("yyyy-MM-dd HH:mm:ss"), parsed here by diaJuliano/segundoDoDia.
 // PostgreSQL keeps timestamps, which would come as two texts per reading made
-// and parsed again on this side; the server gives them as numbers instead:
-// the day as days since 1970-01-01 and the second of the day (NULL stays
-// NULL: day 0, second -1, as the text path gives).
+// and parsed again on this side; the server gives each as its seconds since
+// 1970-01-01 00:00 instead (a real, exact for whole seconds; no time zone
+// applies to a timestamp without one), split here into day and second of
+// the day. NULL (or a value that is no finite number) gives day 0 and
+// second -1, as the text path does.
 struct DiaHoraLeitura {
     QString dia;
     QString hora;
-    bool numeros = false;
+    bool segundos = false;
 };
-
-constexpr qint64 kDiaJuliano1970 = 2440588;  // QDate(1970, 1, 1).toJulianDay()
 
 DiaHoraLeitura colunasDiaHora(const QSqlDatabase& db)
 {
     if (!db::isPostgres(db))
         return {QStringLiteral("Data"), QStringLiteral("Hora"), false};
-    return {QStringLiteral("(Data::date - date '1970-01-01')"), QStringLiteral("date_part('epoch', Hora::time)"), true};
+    return {QStringLiteral("date_part('epoch', Data)"), QStringLiteral("date_part('epoch', Hora)"), true};
+}
+
+constexpr double kSegundosDia = 86400.0;
+constexpr int kDiaJuliano1970 = 2440588;  // QDate(1970, 1, 1).toJulianDay()
+
+int diaDeSegundos(double s)
+{
+    return std::isfinite(s) ? int(std::floor(s / kSegundosDia)) + kDiaJuliano1970 : 0;
+}
+
+int segundoDeSegundos(double s)
+{
+    return std::isfinite(s) ? int(s - kSegundosDia * std::floor(s / kSegundosDia)) : -1;
 }
 
 // The Mini's per-reading Lavg, written over the readings they belong to,
@@ -412,9 +425,9 @@ Result<ResultadoDos> recalcularNaTransacao(QSqlDatabase& db, qint64 idDos, const
         while (q.next()) {
             l.id = q.int64(0);
             l.ativa = q.int64(1) == 0;  // an empty state counts as active
-            if (diaHora.numeros) {
-                l.dia = q.isNull(2) ? 0 : int(q.int64(2) + kDiaJuliano1970);
-                l.segundo = q.isNull(3) ? -1 : int(q.number(3));
+            if (diaHora.segundos) {
+                l.dia = diaDeSegundos(q.number(2));  // NaN when NULL
+                l.segundo = segundoDeSegundos(q.number(3));
             } else {
                 l.dia = diaJuliano(q.value(2));
                 l.segundo = segundoDoDia(q.value(3));
