@@ -2,7 +2,8 @@
 // SELECT of the same columns in the same run. The argument of the
 // recalculation and cursor cases is the engine: 0 a SQLite file, 1 a new
 // database on the PostgreSQL server named by QHS_TEST_PG.
-// Goal: at most 150 ms on SQLite, 300 ms on PostgreSQL.
+// Goals: on SQLite at most 150 ms and at most twice the bare SELECT; on
+// PostgreSQL at most 300 ms.
 // BM_PrimeiroRecalculoMini: the first recalculation of a freshly stored Mini
 // evaluation, which also writes every reading's Lavg (98,000 of them).
 //
