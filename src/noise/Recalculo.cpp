@@ -87,7 +87,8 @@ int diaJuliano(const QVariant& v)
         return 0;
     const int tipo = v.metaType().id();
     if (tipo == QMetaType::QDateTime)
-        return v.toDateTime().isValid() ? int(v.toDateTime().date().toJulianDay()) : 0;
+        // A date-time read in a skipped local hour is invalid but keeps its date.
+        return v.toDateTime().date().isValid() ? int(v.toDateTime().date().toJulianDay()) : 0;
     if (tipo == QMetaType::QDate)
         return v.toDate().isValid() ? int(v.toDate().toJulianDay()) : 0;
     const QString s = v.toString();

@@ -452,3 +452,17 @@ TEST_F(RecalculoDb, FirstAndLastReadingDayAndSecond)
         EXPECT_EQ(st->segundoUltima, 2 * 60) << k.nome;
     }
 }
+
+// The server's driver reads a date whose local midnight a daylight-saving
+// change skipped (15/10/2017 in Brasília) as an invalid date-time that keeps
+// its date and time: the recalculation's day and second come from them.
+TEST(DiaHoraDoBanco, ADateInASkippedLocalMidnightKeepsItsDay)
+{
+    qputenv("TZ", "America/Sao_Paulo");
+    const QDateTime pulada(QDate(2017, 10, 15), QTime(0, 0));
+    ASSERT_FALSE(pulada.isValid());
+    EXPECT_EQ(qhs::noise::diaJuliano(QVariant(pulada)), QDate(2017, 10, 15).toJulianDay());
+    EXPECT_EQ(qhs::noise::segundoDoDia(QVariant(pulada)), 0);
+    EXPECT_EQ(qhs::noise::diaJuliano(QStringLiteral("2017-10-15 00:00:00")), QDate(2017, 10, 15).toJulianDay());
+    qunsetenv("TZ");
+}
