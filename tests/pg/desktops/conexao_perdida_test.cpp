@@ -20,34 +20,27 @@ using test::contar;
 
 class ConexaoPerdida : public ::testing::TestWithParam<Gravacao> {};
 
-TEST_P(ConexaoPerdida, AStoreCutByTheServerLeavesNothingSaysSoAndTheRetryStoresItWhole)
+// Stores `g` while the trigger `gatilho` (made on the store's cut table by
+// `criarGatilho`, %1 = the table) ends the session: the store fails with
+// `mensagem` as its first line and leaves nothing; once the trigger is gone the
+// retry on the same connection stores it whole. The failed store's outcome is
+// left in *cortado.
+void cortarERepetir(const Gravacao& g, const QString& criarGatilho, const char* mensagem, Status* cortado)
 {
-    if (!test::testandoPostgres())
-        GTEST_SKIP() << "a database file has no server connection to lose";
-    const Gravacao& g = GetParam();
     test::ScratchDir scratch;
     const QString arquivo = scratch.file(QStringLiteral("Database/ibugttalvern.db"));
     {
         QSqlDatabase desktop = test::novoBanco(arquivo, QStringLiteral("desktop"));
         QSqlDatabase admin = data::openDatabase(test::localDoBanco(arquivo), QStringLiteral("admin")).value();
-
-        // The server ends the storing session at the table's first row, after
-        // the rows before it went in within the same transaction.
         QSqlQuery a(admin);
         ASSERT_TRUE(a.exec(QStringLiteral(
             "CREATE FUNCTION derruba_sessao() RETURNS trigger LANGUAGE plpgsql AS "
             "$$ BEGIN PERFORM pg_terminate_backend(pg_backend_pid()); RETURN NEW; END $$")));
-        ASSERT_TRUE(a.exec(QStringLiteral("CREATE TRIGGER derruba BEFORE INSERT ON %1 FOR EACH ROW "
-                                          "EXECUTE FUNCTION derruba_sessao()")
-                               .arg(QLatin1String(g.tabelaCortada))));
+        ASSERT_TRUE(a.exec(criarGatilho.arg(QLatin1String(g.tabelaCortada))));
 
-        const Status cortado = g.gravar(desktop);
-        ASSERT_FALSE(cortado.isOk());
-        EXPECT_EQ(cortado.severity(), Severity::Error);
-        const QStringList partes = cortado.message().split(u'\n');
-        EXPECT_EQ(partes.first(), QString::fromUtf8(data::kConexaoPerdidaGravacao)) << cortado.message().toStdString();
-        // The driver's words follow for support, never in front.
-        EXPECT_GE(partes.size(), 2) << cortado.message().toStdString();
+        *cortado = g.gravar(desktop);
+        ASSERT_FALSE(cortado->isOk());
+        EXPECT_EQ(cortado->message().split(u'\n').first(), QString::fromUtf8(mensagem)) << cortado->message().toStdString();
         for (const auto& [tabela, linhas] : g.linhas)
             EXPECT_EQ(contar(admin, tabela), 0) << tabela;
 
@@ -65,6 +58,22 @@ TEST_P(ConexaoPerdida, AStoreCutByTheServerLeavesNothingSaysSoAndTheRetryStoresI
     QSqlDatabase::removeDatabase(QStringLiteral("admin"));
 }
 
+// The server ends the storing session at the table's first row, after the
+// rows before it went in within the same transaction.
+TEST_P(ConexaoPerdida, AStoreCutByTheServerLeavesNothingSaysSoAndTheRetryStoresItWhole)
+{
+    if (!test::testandoPostgres())
+        GTEST_SKIP() << "a database file has no server connection to lose";
+    Status cortado = Status::ok();
+    ASSERT_NO_FATAL_FAILURE(cortarERepetir(
+        GetParam(),
+        QStringLiteral("CREATE TRIGGER derruba BEFORE INSERT ON %1 FOR EACH ROW EXECUTE FUNCTION derruba_sessao()"),
+        data::kConexaoPerdidaGravacao, &cortado));
+    EXPECT_EQ(cortado.severity(), Severity::Error);
+    // The driver's words follow for support, never in front.
+    EXPECT_GE(cortado.message().split(u'\n').size(), 2) << cortado.message().toStdString();
+}
+
 // The session ends while the server confirms the store (a deferred trigger
 // runs at COMMIT): the server keeps nothing here, but a program cannot tell
 // whether a commit it lost went through, so the message asks the user to
@@ -73,38 +82,12 @@ TEST_P(ConexaoPerdida, ASessionEndedAtTheCommitAsksToCheckBeforeStoringAgain)
 {
     if (!test::testandoPostgres())
         GTEST_SKIP() << "a database file has no server connection to lose";
-    const Gravacao& g = GetParam();
-    test::ScratchDir scratch;
-    const QString arquivo = scratch.file(QStringLiteral("Database/ibugttalvern.db"));
-    {
-        QSqlDatabase desktop = test::novoBanco(arquivo, QStringLiteral("desktop"));
-        QSqlDatabase admin = data::openDatabase(test::localDoBanco(arquivo), QStringLiteral("admin")).value();
-        QSqlQuery a(admin);
-        ASSERT_TRUE(a.exec(QStringLiteral(
-            "CREATE FUNCTION derruba_sessao() RETURNS trigger LANGUAGE plpgsql AS "
-            "$$ BEGIN PERFORM pg_terminate_backend(pg_backend_pid()); RETURN NEW; END $$")));
-        ASSERT_TRUE(a.exec(QStringLiteral("CREATE CONSTRAINT TRIGGER derruba AFTER INSERT ON %1 "
-                                          "DEFERRABLE INITIALLY DEFERRED FOR EACH ROW EXECUTE FUNCTION derruba_sessao()")
-                               .arg(QLatin1String(g.tabelaCortada))));
-
-        const Status cortado = g.gravar(desktop);
-        ASSERT_FALSE(cortado.isOk());
-        EXPECT_EQ(cortado.message().split(u'\n').first(), QString::fromUtf8(data::kConexaoPerdidaConfirmacao))
-            << cortado.message().toStdString();
-        for (const auto& [tabela, linhas] : g.linhas)
-            EXPECT_EQ(contar(admin, tabela), 0) << tabela;
-
-        ASSERT_TRUE(a.exec(QStringLiteral("DROP TRIGGER derruba ON %1").arg(QLatin1String(g.tabelaCortada))));
-        const Status denovo = g.gravar(desktop);
-        ASSERT_TRUE(denovo.isOk()) << denovo.message().toStdString();
-        for (const auto& [tabela, linhas] : g.linhas)
-            EXPECT_EQ(contar(admin, tabela), linhas) << tabela;
-
-        desktop.close();
-        admin.close();
-    }
-    QSqlDatabase::removeDatabase(QStringLiteral("desktop"));
-    QSqlDatabase::removeDatabase(QStringLiteral("admin"));
+    Status cortado = Status::ok();
+    ASSERT_NO_FATAL_FAILURE(cortarERepetir(GetParam(),
+                                           QStringLiteral("CREATE CONSTRAINT TRIGGER derruba AFTER INSERT ON %1 "
+                                                          "DEFERRABLE INITIALLY DEFERRED FOR EACH ROW "
+                                                          "EXECUTE FUNCTION derruba_sessao()"),
+                                           data::kConexaoPerdidaConfirmacao, &cortado));
 }
 
 INSTANTIATE_TEST_SUITE_P(Lojas, ConexaoPerdida, ::testing::ValuesIn(test::kGravacoes),
