@@ -9,6 +9,7 @@
 //
 //   build/bin/bench_recalc [--benchmark_repetitions=5]
 
+#include "BenchServerDb.h"
 #include "data/Database.h"
 #include "data/Schema.h"
 #include "noise/Bandas.h"
@@ -137,26 +138,13 @@ QSqlDatabase abrir(Banco& x, int engine)
 {
     if (engine == 0)
         return qhs::data::openDatabase(x.dir.filePath(QStringLiteral("bench.db")), QStringLiteral("bench")).value();
-    qhs::data::DatabaseLocation where =
-        qhs::data::DatabaseLocation::parse(qEnvironmentVariable("QHS_TEST_PG")).value();
-    {
-        QSqlDatabase a = qhs::data::openDatabase(where, QStringLiteral("bench-admin")).value();
-        QSqlQuery q(a);
-        if (!q.exec(QStringLiteral("DROP DATABASE IF EXISTS bench_recalc"))
-            || !q.exec(QStringLiteral("CREATE DATABASE bench_recalc")))
-            qFatal("bench_recalc: %s", qPrintable(q.lastError().text()));
-        q.finish();
-        a.close();
-    }
-    QSqlDatabase::removeDatabase(QStringLiteral("bench-admin"));
-    where.database = QStringLiteral("bench_recalc");
-    return qhs::data::openDatabase(where, QStringLiteral("bench-pg")).value();
+    return qhs::bench::novoBancoNoServidor(QStringLiteral("bench_recalc"), QStringLiteral("bench-pg"));
 }
 
 Banco* banco(int engine = 0)
 {
     static std::unique_ptr<Banco> bancos[2];
-    if (engine == 1 && qEnvironmentVariable("QHS_TEST_PG").isEmpty())
+    if (engine == 1 && !qhs::bench::haServidor())
         return nullptr;
     if (!bancos[engine]) {
         auto x = std::make_unique<Banco>();
@@ -206,7 +194,7 @@ void recalcular(benchmark::State& state, bool mini)
 {
     Banco* pb = banco(int(state.range(0)));
     if (!pb) {
-        state.SkipWithError("QHS_TEST_PG not set: no PostgreSQL server to measure");
+        state.SkipWithError(qhs::bench::kSemServidor);
         return;
     }
     Banco& b = *pb;
@@ -251,7 +239,7 @@ void selecionarC(benchmark::State& state, bool mini)
 {
     Banco* pb = banco(int(state.range(0)));
     if (!pb) {
-        state.SkipWithError("QHS_TEST_PG not set: no PostgreSQL server to measure");
+        state.SkipWithError(qhs::bench::kSemServidor);
         return;
     }
     Banco& b = *pb;
@@ -276,7 +264,7 @@ void BM_PrimeiroRecalculoMini(benchmark::State& state)
 {
     Banco* pb = banco(int(state.range(0)));
     if (!pb) {
-        state.SkipWithError("QHS_TEST_PG not set: no PostgreSQL server to measure");
+        state.SkipWithError(qhs::bench::kSemServidor);
         return;
     }
     Banco& b = *pb;

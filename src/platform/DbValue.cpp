@@ -80,7 +80,7 @@ QVariant asStored(const QVariant& v)
 {
     switch (v.metaType().id()) {
     case QMetaType::QDateTime:
-        return v.isNull() ? QVariant(QMetaType::fromType<QString>()) : fromDateTime(relogio(v.toDateTime()));
+        return v.isNull() ? QVariant(QMetaType::fromType<QString>()) : fromDateTime(v.toDateTime());
     case QMetaType::QDate:
         return v.isNull() ? QVariant(QMetaType::fromType<QString>()) : fromDate(v.toDate());
     case QMetaType::QTime:
